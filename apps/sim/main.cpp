@@ -1,0 +1,43 @@
+// springhare-sim: the headless runner. Plays scenario files, validates content.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "engine/load_error.h"
+#include "engine/runtime.h"
+#include "engine/scenario.h"
+#include "engine/scene_loader.h"
+
+namespace {
+
+int usage() {
+    std::cerr << "usage: springhare-sim [--stats] [--log] [SCENARIO.json]\n"
+                 "       springhare-sim --validate\n"
+                 "Without a scenario it plays the demo, content/scenarios/demo.json.\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sh::engine::ScenarioOptions options;
+    std::string scenario;
+    bool validate = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--validate") validate = true;
+        else if (a == "--stats") options.stats = true;
+        else if (a == "--log") options.echoLog = true;
+        else if (a == "--help" || a == "-h") return usage(), 0;
+        else if (!a.empty() && a[0] == '-') return usage();
+        else if (scenario.empty()) scenario = a;
+        else return usage();
+    }
+    const std::filesystem::path content = SH_CONTENT_DIR;
+    if (validate) return sh::engine::validateContent(content, std::cout) ? 0 : 1;
+    if (scenario.empty()) {
+        scenario = (content / "scenarios" / "demo.json").string();
+        options.echoLog = true;
+    }
+    return sh::engine::runScenario(scenario, std::cout, std::cerr, options);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Behaviour field values as JSON, both ways.
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/registry.h"
+
+namespace sh::engine {
+
+class ObjectImpl;
+
+/// Turns a reference value ({"ref": id} or {"prefab": file}) into an object;
+/// throws std::runtime_error with the problem when it cannot.
+using RefResolver = std::function<ObjectImpl*(const nlohmann::json&)>;
+
+/// Converts a JSON value to a field of the given FieldValue alternative.
+/// Throws std::runtime_error naming what is wrong ("expected int, got 1.5").
+FieldValue fieldFromJson(const nlohmann::json& v, std::size_t type, const RefResolver& resolve);
+
+/// A field as the scenario runner prints it: references as object names.
+nlohmann::json fieldToJson(const FieldValue& v);
+
+/// The JSON kind of a value, for error messages.
+std::string jsonKind(const nlohmann::json& v);
+
+}  // namespace sh::engine

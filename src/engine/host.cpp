@@ -1,0 +1,28 @@
+#include "host.h"
+
+namespace sh::engine {
+
+Host::Host(HostOptions o) {
+    log_.setEcho(o.echoLog);
+    if (!o.language.empty()) app_.setLanguage(o.language);
+    app_.setNetworkReachable(o.network);
+    if (o.manualClock) {
+        clock_ = std::make_unique<ManualClock>(*o.manualClock);
+        calendar_ = std::make_unique<EngineCalendar>(clock_->source());
+    } else {
+        calendar_ = std::make_unique<EngineCalendar>();
+    }
+    prefs_ = std::make_unique<FilePreferences>(o.prefsFile, log_);
+    ads_ = std::make_unique<SimulatedAds>(o.ads, app_);
+    Services s{prefs_.get(), calendar_.get(), &log_, &app_, ads_.get()};
+    runtime_ = std::make_unique<Runtime>(o.runtime, s);
+    runtime_->onFrameStart = [this](int frame, float seconds) {
+        log_.setFrame(frame);
+        ads_->setFrame(frame);
+        ads_->update(seconds);
+    };
+}
+
+Host::~Host() { runtime_.reset(); }
+
+}  // namespace sh::engine

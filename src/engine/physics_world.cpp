@@ -1,0 +1,220 @@
+#include "physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sh::engine {
+
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
+ColliderImpl* colliderOf(b2Fixture* f) { return reinterpret_cast<ColliderImpl*>(f->GetUserData().pointer); }
+
+b2BodyType toB2(BodyType t) {
+    switch (t) {
+        case BodyType::Static: return b2_staticBody;
+        case BodyType::Kinematic: return b2_kinematicBody;
+        case BodyType::Dynamic: return b2_dynamicBody;
+    }
+    return b2_staticBody;
+}
+
+void addFixture(b2Body* body, ColliderImpl& c, const b2Shape& shape) {
+    b2FixtureDef fd;
+    fd.shape = &shape;
+    fd.isSensor = c.def.trigger;
+    fd.friction = c.def.friction;
+    fd.restitution = c.def.bounciness;
+    fd.density = c.def.density;
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    c.fixtures.push_back(body->CreateFixture(&fd));
+}
+
+// Shapes take the magnitude of the object's world scale at creation.
+void buildShapes(b2Body* body, ColliderImpl& c, Vec3 scale) {
+    const float sx = std::fabs(scale.x), sy = std::fabs(scale.y);
+    const auto& d = c.def;
+    const b2Vec2 off(d.offset.x * sx, d.offset.y * sy);
+    const float w = d.size.x * sx, h = d.size.y * sy;
+    if (d.shape == "box") {
+        b2PolygonShape s;
+        s.SetAsBox(w / 2, h / 2, off, 0);
+        addFixture(body, c, s);
+    } else if (d.shape == "circle") {
+        b2CircleShape s;
+        s.m_p = off;
+        s.m_radius = w / 2;
+        addFixture(body, c, s);
+    } else if (d.shape == "capsule") {
+        // Vertical when taller than wide: two end circles and the box between them.
+        const bool vertical = h >= w;
+        const float r = (vertical ? w : h) / 2;
+        const float half = std::max(0.0f, (vertical ? h : w) / 2 - r);
+        for (float sgn : {-1.0f, 1.0f}) {
+            b2CircleShape s;
+            s.m_p = vertical ? b2Vec2(off.x, off.y + sgn * half) : b2Vec2(off.x + sgn * half, off.y);
+            s.m_radius = r;
+            addFixture(body, c, s);
+        }
+        if (half > 0) {
+            b2PolygonShape s;
+            s.SetAsBox(vertical ? r : half, vertical ? half : r, off, 0);
+            addFixture(body, c, s);
+        }
+    } else if (d.shape == "polygon") {
+        std::vector<b2Vec2> pts;
+        for (auto p : d.points) pts.emplace_back(p.x * sx + off.x, p.y * sy + off.y);
+        b2PolygonShape s;
+        s.Set(pts.data(), int(pts.size()));
+        addFixture(body, c, s);
+    }
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() : world_(b2Vec2(0, -9.81f)) {
+    for (auto& row : collide_) std::fill(std::begin(row), std::end(row), true);
+    world_.SetContactFilter(this);
+    world_.SetContactListener(this);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Bodies go with the world; no reports for them.
+    world_.SetContactListener(nullptr);
+}
+
+void PhysicsWorld::create(ObjectImpl& o) {
+    if (o.colliders_.empty() && !o.body_) return;
+    if (!o.body_) {
+        o.body_ = std::make_unique<BodyImpl>(o, BodyType::Static);
+        o.body_->implicit = true;
+    }
+    const Placement w = o.world();
+    b2BodyDef bd;
+    bd.type = toB2(o.body_->type_);
+    bd.position.Set(w.position.x, w.position.y);
+    bd.angle = w.rotation * kDegToRad;
+    bd.userData.pointer = reinterpret_cast<uintptr_t>(&o);
+    const auto& bdef = o.body_->def;
+    bd.fixedRotation = bdef.fixedRotation;
+    bd.gravityScale = bdef.gravityScale;
+    bd.linearDamping = bdef.linearDamping;
+    bd.angularDamping = bdef.angularDamping;
+    bd.bullet = bdef.bullet;
+    bd.enabled = o.activeInHierarchy();
+    b2Body* b = world_.CreateBody(&bd);
+    o.body_->b2 = b;
+    for (auto& c : o.colliders_) {
+        serial_[c.get()] = nextSerial_++;
+        buildShapes(b, *c, w.scale);
+    }
+    if (b->GetType() == b2_dynamicBody) {
+        b2MassData md;
+        b->GetMassData(&md);
+        const float mass = bdef.mass;
+        if (md.mass > 0) md.I *= mass / md.mass;
+        else md.I = mass * 0.1f;
+        md.mass = mass;
+        if (bd.fixedRotation) md.I = 0;
+        b->SetMassData(&md);
+    }
+}
+
+void PhysicsWorld::destroy(ObjectImpl& o) {
+    if (!o.body_ || !o.body_->b2) return;
+    world_.DestroyBody(o.body_->b2);
+    o.body_->b2 = nullptr;
+    for (auto& c : o.colliders_) {
+        c->fixtures.clear();
+        serial_.erase(c.get());
+    }
+}
+
+void PhysicsWorld::setEnabled(ObjectImpl& o, bool on) {
+    if (o.body_ && o.body_->b2 && o.body_->b2->IsEnabled() != on) o.body_->b2->SetEnabled(on);
+}
+
+void PhysicsWorld::ignoreLayers(int a, int b, bool ignore) {
+    a &= 31;
+    b &= 31;
+    if (collide_[a][b] == !ignore) return;
+    collide_[a][b] = collide_[b][a] = !ignore;
+    refilterAll();
+}
+
+void PhysicsWorld::ignorePair(ColliderImpl& a, ColliderImpl& b, bool ignore) {
+    auto sa = serial_[&a], sb = serial_[&b];
+    PairKey k{std::min(sa, sb), std::max(sa, sb)};
+    if (ignore) ignored_.insert(k);
+    else ignored_.erase(k);
+    for (auto* f : a.fixtures) f->Refilter();
+}
+
+void PhysicsWorld::refilter(ObjectImpl& o) {
+    for (auto& c : o.colliders_)
+        for (auto* f : c->fixtures) f->Refilter();
+}
+
+void PhysicsWorld::refilterAll() {
+    for (b2Body* b = world_.GetBodyList(); b; b = b->GetNext())
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+}
+
+bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
+    ColliderImpl* a = colliderOf(fa);
+    ColliderImpl* b = colliderOf(fb);
+    if (&a->owner_ == &b->owner_) return false;
+    if (!collide_[a->owner_.layer_ & 31][b->owner_.layer_ & 31]) return false;
+    if (!ignored_.empty()) {
+        auto sa = serial_[a], sb = serial_[b];
+        if (ignored_.count({std::min(sa, sb), std::max(sa, sb)})) return false;
+    }
+    return true;
+}
+
+void PhysicsWorld::touch(b2Contact* c, int delta) {
+    ColliderImpl* a = colliderOf(c->GetFixtureA());
+    ColliderImpl* b = colliderOf(c->GetFixtureB());
+    auto sa = serial_[a], sb = serial_[b];
+    if (sa > sb) {
+        std::swap(a, b);
+        std::swap(sa, sb);
+    }
+    PairKey k{sa, sb};
+    auto it = touching_.find(k);
+    if (delta > 0) {
+        if (it == touching_.end()) {
+            const bool trigger = a->def.trigger || b->def.trigger;
+            touching_.emplace(k, PairState{a, b, 1, true, trigger});
+            events_.push_back({ContactEvent::Begin, trigger, a, b});
+        } else {
+            ++it->second.fixtures;
+        }
+    } else if (it != touching_.end() && --it->second.fixtures == 0) {
+        events_.push_back({ContactEvent::End, it->second.trigger, a, b});
+        touching_.erase(it);
+    }
+}
+
+void PhysicsWorld::BeginContact(b2Contact* c) { touch(c, +1); }
+void PhysicsWorld::EndContact(b2Contact* c) { touch(c, -1); }
+
+void PhysicsWorld::step(float dt) { world_.Step(dt, 8, 3); }
+
+std::vector<ContactEvent> PhysicsWorld::takeEvents(bool withStay) {
+    std::vector<ContactEvent> out;
+    out.swap(events_);
+    if (withStay) {
+        for (auto& [k, p] : touching_) {
+            if (p.fresh) {
+                p.fresh = false;
+                continue;
+            }
+            out.push_back({ContactEvent::Stay, p.trigger, p.a, p.b});
+        }
+    }
+    return out;
+}
+
+}  // namespace sh::engine

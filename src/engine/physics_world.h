@@ -1,0 +1,76 @@
+#pragma once
+// Box2D behind the engine: bodies for objects, the layer matrix, per-pair
+// switches, and contact reports gathered per collider pair.
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "objects.h"
+
+namespace sh::engine {
+
+struct ContactEvent {
+    enum Kind { Begin, Stay, End } kind;
+    bool trigger;  // either side is a trigger area
+    ColliderImpl* a;
+    ColliderImpl* b;
+};
+
+class PhysicsWorld final : public b2ContactFilter, public b2ContactListener {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    /// Creates the Box2D body and fixtures of an object that has a body or colliders.
+    void create(ObjectImpl& o);
+    /// Removes the object's body; its touching contacts end (reported by takeEvents).
+    void destroy(ObjectImpl& o);
+    void setEnabled(ObjectImpl& o, bool on);
+
+    void ignoreLayers(int a, int b, bool ignore);
+    bool layersCollide(int a, int b) const { return collide_[a & 31][b & 31]; }
+    void ignorePair(ColliderImpl& a, ColliderImpl& b, bool ignore);
+    /// Re-checks the contacts of an object's colliders from the next step.
+    void refilter(ObjectImpl& o);
+    void refilterAll();
+
+    /// One simulation step.
+    void step(float dt);
+    /// Begin/end events since the last call in the order they happened, then a
+    /// stay event for every pair that was touching before and still is.
+    std::vector<ContactEvent> takeEvents(bool withStay);
+
+    b2World& world() { return world_; }
+    int bodyCount() const { return world_.GetBodyCount(); }
+
+private:
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+    void BeginContact(b2Contact* c) override;
+    void EndContact(b2Contact* c) override;
+    void touch(b2Contact* c, int delta);
+
+    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+    struct PairState {
+        ColliderImpl* a;
+        ColliderImpl* b;
+        int fixtures = 0;  // touching fixture contacts (a capsule has three fixtures)
+        bool fresh = true;
+        bool trigger = false;
+    };
+
+    b2World world_;
+    bool collide_[32][32];
+    std::set<PairKey> ignored_;
+    std::map<PairKey, PairState> touching_;
+    std::vector<ContactEvent> events_;
+    std::uint64_t nextSerial_ = 1;
+    std::map<const ColliderImpl*, std::uint64_t> serial_;
+};
+
+}  // namespace sh::engine

@@ -1,0 +1,395 @@
+#include "runtime.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "animator.h"
+#include "load_error.h"
+#include "platform/registry.h"
+#include "scene_loader.h"
+#include "ui.h"
+
+namespace sh::engine {
+
+namespace {
+constexpr float kRadToDeg = float(180.0 / 3.14159265358979323846);
+}
+
+// ---- animator proxy -------------------------------------------------------
+
+AnimatorProxy::AnimatorProxy(Runtime& rt, ObjectImpl& o, std::unique_ptr<AnimatorImpl> impl)
+    : rt_(rt), owner_(o), impl_(std::move(impl)) {}
+AnimatorProxy::~AnimatorProxy() = default;
+void AnimatorProxy::setBool(std::string_view name, bool value) { impl_->setBool(name, value); }
+bool AnimatorProxy::getBool(std::string_view name) const { return impl_->getBool(name); }
+void AnimatorProxy::setTrigger(std::string_view name) {
+    rt_.recordTrigger({rt_.frameCount(), owner_.name(), std::string(name)});
+    impl_->setTrigger(name);
+}
+std::string_view AnimatorProxy::state() const { return impl_->state(); }
+
+// ---- life cycle -----------------------------------------------------------
+
+Runtime::Runtime(RuntimeConfig config, Services services)
+    : config_(std::move(config)), services_(services), physics_(std::make_unique<PhysicsWorld>()) {}
+
+Runtime::~Runtime() { clearScene(); }
+
+void Runtime::clearScene() {
+    pressed_.clear();
+    routines_.clear();  // routines first: their frames refer to behaviours
+    timedDestroys_.clear();
+    order_.clear();
+    templates_.clear();
+    // Bodies go with the world, so no contact reports reach dying behaviours.
+    physics_.reset();
+    store_.clear();
+    physics_ = std::make_unique<PhysicsWorld>();
+    accumulator_ = 0;
+}
+
+void Runtime::loadSceneNow(int buildIndex) {
+    const auto list = readBuildList(config_.contentDir);
+    auto it = list.find(buildIndex);
+    if (it == list.end())
+        throw LoadError((config_.contentDir / "build.json").string(), "",
+                        "no scene with build index " + std::to_string(buildIndex));
+    loadSceneFileNow(config_.contentDir / it->second, buildIndex);
+}
+
+void Runtime::loadSceneFileNow(const std::filesystem::path& file, int buildIndex) {
+    clearScene();
+    sceneIndex_ = buildIndex;
+    sceneFile_ = file.string();
+    building_ = true;
+    try {
+        loadSceneFile(*this, file);
+    } catch (...) {
+        building_ = false;
+        clearScene();
+        throw;
+    }
+    building_ = false;
+    sceneEvents_.push_back({frameCount_, buildIndex, sceneFile_});
+}
+
+ObjectImpl& Runtime::newObject(bool asTemplate) {
+    store_.push_back(std::make_unique<ObjectImpl>(*this, nextId_++));
+    ObjectImpl& o = *store_.back();
+    o.isTemplate = asTemplate;
+    if (!asTemplate) order_.push_back(&o);
+    return o;
+}
+
+std::shared_ptr<const AnimatorController> Runtime::controller(const std::string& file) {
+    auto& c = controllers_[file];
+    if (!c) c = AnimatorController::load(config_.contentDir / file);
+    return c;
+}
+
+ObjectImpl& Runtime::prefabTemplate(const std::string& file) {
+    auto it = templates_.find(file);
+    if (it != templates_.end()) return *it->second;
+    ObjectImpl& root = loadPrefabTemplate(*this, file);
+    templates_[file] = &root;
+    return root;
+}
+
+// ---- frame ----------------------------------------------------------------
+
+template <class F>
+void Runtime::eachBehaviour(F&& f) {
+    const std::size_t n = order_.size();  // copies made during the stage wait for the next one
+    for (std::size_t i = 0; i < n; ++i) {
+        ObjectImpl* o = order_[i];
+        if (o->destroyed && !o->activeInHierarchy()) continue;
+        for (std::size_t j = 0; j < o->behaviours_.size(); ++j) {
+            if (!o->activeInHierarchy()) break;
+            auto& slot = o->behaviours_[j];
+            if (!slot.b->enabled()) continue;
+            if (!slot.started) {
+                startOne(*o, slot);
+                if (!o->activeInHierarchy() || !slot.b->enabled()) continue;
+            }
+            f(*slot.b);
+        }
+    }
+}
+
+void Runtime::startOne(ObjectImpl& o, ObjectImpl::Slot& s) {
+    (void)o;
+    s.started = true;
+    s.b->onStart();
+}
+
+void Runtime::startPending() {
+    const std::size_t n = order_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        ObjectImpl* o = order_[i];
+        if (!o->activeInHierarchy()) continue;
+        if (o->audio_ && o->audio_->playOnStart) {
+            o->audio_->playOnStart = false;
+            o->audio_->play();
+        }
+        for (std::size_t j = 0; j < o->behaviours_.size(); ++j) {
+            auto& slot = o->behaviours_[j];
+            if (!slot.started && slot.b->enabled() && o->activeInHierarchy()) startOne(*o, slot);
+        }
+    }
+}
+
+void Runtime::frame(float unscaledSeconds) {
+    ++frameCount_;
+    unscaledDelta_ = std::max(0.0f, unscaledSeconds);
+    unscaledTime_ += unscaledDelta_;
+    deltaTime_ = std::min<double>(unscaledDelta_, config_.maxStepTime) * timeScale_;
+    gameTime_ += deltaTime_;
+    if (onFrameStart) onFrameStart(frameCount_, unscaledSeconds);
+
+    // 1. Input, and the widgets' bindings, before anything else of the frame.
+    input_.beginFrame();
+    dispatchPointers(*this, input_.frameEvents());
+    // 2. Starts.
+    startPending();
+    // 3. Physics steps.
+    accumulator_ += deltaTime_;
+    const double step = config_.fixedStep;
+    while (step > 0 && accumulator_ + 1e-9 >= step) {
+        accumulator_ -= step;
+        fixedStep();
+    }
+    // 4. Every-frame hooks.
+    eachBehaviour([](Behaviour& b) { b.update(); });
+    // 5. Animators.
+    for (std::size_t i = 0, n = order_.size(); i < n; ++i) {
+        ObjectImpl* o = order_[i];
+        if (o->animator_ && o->activeInHierarchy()) o->animator_->impl().evaluate(float(deltaTime_));
+    }
+    // 6. Delayed routines.
+    if (timeScale_ > 0) runRoutines();
+    // 7. After-update hooks.
+    eachBehaviour([](Behaviour& b) { b.lateUpdate(); });
+    // 8. Removals.
+    for (auto& t : timedDestroys_)
+        if (t.object && gameTime_ + 1e-9 >= t.at) {
+            markDestroyed(*t.object);
+            t.object = nullptr;
+        }
+    std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return t.object == nullptr; });
+    removeDestroyed();
+    // 9. Scene load.
+    if (pendingLoad_) {
+        const int index = *pendingLoad_;
+        pendingLoad_.reset();
+        try {
+            loadSceneNow(index);
+        } catch (const LoadError& e) {
+            log().write(std::string("Scene load failed: ") + e.what());
+        }
+    }
+}
+
+void Runtime::fixedStep() {
+    eachBehaviour([](Behaviour& b) { b.fixedUpdate(); });
+    physics_->step(config_.fixedStep);
+    for (std::size_t i = 0, n = order_.size(); i < n; ++i)
+        if (!order_[i]->parent_) syncFromBodies(*order_[i]);
+    dispatchContacts(true);
+}
+
+void Runtime::syncFromBodies(ObjectImpl& o) {
+    if (o.body_ && o.body_->b2 && o.body_->type_ != BodyType::Static && o.body_->b2->IsEnabled()) {
+        const b2Vec2 p = o.body_->b2->GetPosition();
+        const float z = o.world().position.z;
+        o.setWorldFromBody({p.x, p.y, z}, o.body_->b2->GetAngle() * kRadToDeg);
+    }
+    for (auto* c : o.children_) syncFromBodies(*c);
+}
+
+void Runtime::dispatchContacts(bool withStay) {
+    auto events = physics_->takeEvents(withStay);
+    for (const auto& e : events) {
+        for (int side = 0; side < 2; ++side) {
+            ColliderImpl& self = side == 0 ? *e.a : *e.b;
+            ColliderImpl& other = side == 0 ? *e.b : *e.a;
+            ObjectImpl& o = self.owner_;
+            if (!o.activeInHierarchy()) continue;
+            Contact c{other.owner_, other, other.owner_.body()};
+            for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
+                auto& slot = o.behaviours_[j];
+                if (!slot.started || !slot.b->enabled() || !o.activeInHierarchy()) continue;
+                Behaviour& b = *slot.b;
+                switch (e.kind) {
+                    case ContactEvent::Begin: e.trigger ? b.onTriggerEnter(c) : b.onContactBegin(c); break;
+                    case ContactEvent::Stay: e.trigger ? b.onTriggerStay(c) : b.onContactStay(c); break;
+                    case ContactEvent::End: e.trigger ? b.onTriggerExit(c) : b.onContactEnd(c); break;
+                }
+            }
+        }
+    }
+}
+
+void Runtime::activeChanged(ObjectImpl& root) {
+    if (building_) return;
+    std::function<void(ObjectImpl&)> apply = [&](ObjectImpl& o) {
+        physics_->setEnabled(o, o.activeInHierarchy() && !o.destroyed);
+        for (auto* c : o.children_) apply(*c);
+    };
+    apply(root);
+    if (root.activeInHierarchy()) root.teleportBodies();
+    dispatchContacts(false);
+}
+
+void Runtime::applicationPause(bool paused) {
+    eachBehaviour([paused](Behaviour& b) { b.onApplicationPause(paused); });
+}
+
+// ---- routines and removal ---------------------------------------------------
+
+void Runtime::startRoutine(Behaviour& owner, Routine r) {
+    if (r.done()) return;
+    routines_.push_back({std::move(r), static_cast<ObjectImpl*>(&owner.object()), gameTime_});
+    routines_.back().resumeAt = gameTime_ + routines_.back().routine.pendingWait();
+}
+
+void Runtime::runRoutines() {
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        auto& slot = routines_[i];
+        if (slot.routine.done() || slot.owner->destroyed) continue;
+        if (gameTime_ + 1e-9 < slot.resumeAt) continue;
+        slot.routine.resume();
+        // The routine may have started others: index again.
+        auto& s = routines_[i];
+        if (!s.routine.done()) s.resumeAt = gameTime_ + s.routine.pendingWait();
+    }
+    std::erase_if(routines_, [](const RoutineSlot& s) { return s.routine.done(); });
+}
+
+void Runtime::destroy(Object& obj, float delay) {
+    auto& o = static_cast<ObjectImpl&>(obj);
+    if (o.isTemplate || o.destroyed) return;
+    if (delay > 0) timedDestroys_.push_back({&o, gameTime_ + delay});
+    else markDestroyed(o);
+}
+
+void Runtime::markDestroyed(ObjectImpl& o) {
+    if (o.destroyed) return;
+    o.destroyed = true;
+    for (auto* c : o.children_) markDestroyed(*c);
+}
+
+void Runtime::removeDestroyed() {
+    bool any = false;
+    for (auto* o : order_) any |= o->destroyed;
+    if (!any) return;
+    // Bodies first, so survivors hear their contacts end while both sides exist.
+    for (auto* o : order_)
+        if (o->destroyed) physics_->destroy(*o);
+    dispatchContacts(false);
+    std::erase_if(routines_, [](const RoutineSlot& s) { return s.owner->destroyed; });
+    for (auto& t : timedDestroys_)
+        if (t.object && t.object->destroyed) t.object = nullptr;
+    std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return t.object == nullptr; });
+    for (auto* o : order_) {
+        if (!o->destroyed) continue;
+        if (o->parent_ && !o->parent_->destroyed) {
+            auto& sib = o->parent_->children_;
+            sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+            o->parent_ = nullptr;
+        }
+    }
+    // The objects stay in store_ until the scene goes, so references to them stay safe.
+    std::erase_if(order_, [](ObjectImpl* o) { return o->destroyed; });
+}
+
+// ---- lookups ----------------------------------------------------------------
+
+Object* Runtime::find(std::string_view name) {
+    for (auto* o : order_)
+        if (o->name_ == name && o->activeInHierarchy() && !o->destroyed) return o;
+    return nullptr;
+}
+
+Object* Runtime::findWithTag(std::string_view tag) {
+    for (auto* o : order_)
+        if (o->tag_ == tag && o->activeInHierarchy() && !o->destroyed) return o;
+    return nullptr;
+}
+
+std::vector<Object*> Runtime::findAllWithTag(std::string_view tag) {
+    std::vector<Object*> out;
+    for (auto* o : order_)
+        if (o->tag_ == tag && o->activeInHierarchy() && !o->destroyed) out.push_back(o);
+    return out;
+}
+
+ObjectImpl* Runtime::findObject(const std::string& name, int nth) const {
+    for (auto* o : order_)
+        if (o->name_ == name && --nth == 0) return o;
+    return nullptr;
+}
+
+SoundClip Runtime::loadSound(std::string_view name) {
+    if (soundFile(config_.contentDir, std::string(name)).empty()) {
+        log().write("Sound resource '" + std::string(name) + "' not found in content/sounds");
+        return {};
+    }
+    return SoundClip{std::string(name)};
+}
+
+bool Runtime::call(ObjectImpl& target, const std::string& className, const std::string& op, int arg) {
+    const ClassInfo* info = ClassRegistry::instance().find(className);
+    if (!info || target.destroyed) return false;
+    const OperationInfo* oi = info->operation(op);
+    if (!oi) return false;
+    for (auto& slot : target.behaviours_) {
+        if (ClassRegistry::instance().of(*slot.b) != info) continue;
+        if (!slot.started && target.activeInHierarchy()) startOne(target, slot);
+        oi->call(*slot.b, arg);
+        return true;
+    }
+    return false;
+}
+
+// ---- physics switches -------------------------------------------------------
+
+void Runtime::ignoreLayerCollision(int a, int b, bool ignore) { physics_->ignoreLayers(a, b, ignore); }
+bool Runtime::layersCollide(int a, int b) const { return physics_->layersCollide(a, b); }
+void Runtime::ignoreCollision(Collider& a, Collider& b, bool ignore) {
+    physics_->ignorePair(static_cast<ColliderImpl&>(a), static_cast<ColliderImpl&>(b), ignore);
+}
+
+// ---- copies -----------------------------------------------------------------
+
+ObjectImpl& Runtime::cloneTree(ObjectImpl& src, ObjectImpl* parent, CopyMap& map) {
+    ObjectImpl& o = newObject(false);
+    map.emplace_back(&src, &o);
+    o.name_ = src.name_;
+    o.tag_ = src.tag_;
+    o.fileId = src.fileId;
+    o.layer_ = src.layer_;
+    o.active_ = src.active_;
+    o.local_ = src.local_;
+    o.parent_ = parent;
+    if (parent) parent->children_.push_back(&o);
+    copyComponents(*this, src, o);
+    for (auto* c : src.children_) cloneTree(*c, &o, map);
+    return o;
+}
+
+Object& Runtime::instantiate(Object& original, Vec3 position, float rotationDegrees) {
+    auto& src = static_cast<ObjectImpl&>(original);
+    CopyMap map;
+    const bool wasBuilding = building_;
+    building_ = true;
+    ObjectImpl& root = cloneTree(src, nullptr, map);
+    root.local_.position = position;
+    root.local_.rotation = rotationDegrees;
+    copyBehaviours(*this, map);
+    for (auto& [from, to] : map) physics_->create(*to);  // in scene order, for determinism
+    building_ = wasBuilding;
+    return root;
+}
+
+}  // namespace sh::engine

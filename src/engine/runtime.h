@@ -1,0 +1,206 @@
+#pragma once
+// The running game: one scene at a time, the frame loop, time, physics
+// switches, delayed routines, destruction and scene loads.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio.h"
+#include "input.h"
+#include "objects.h"
+#include "physics_world.h"
+#include "platform/game.h"
+
+namespace sh::engine {
+
+class AnimatorController;
+class AnimatorImpl;
+/// Originals and their copies, in the order the copies were made.
+using CopyMap = std::vector<std::pair<ObjectImpl*, ObjectImpl*>>;
+
+struct Services {
+    Preferences* prefs = nullptr;
+    Calendar* calendar = nullptr;
+    Log* log = nullptr;
+    Application* app = nullptr;
+    Ads* ads = nullptr;
+};
+
+struct RuntimeConfig {
+    std::filesystem::path contentDir = SH_CONTENT_DIR;
+    float fixedStep = 0.02f;
+    float maxStepTime = 0.3333333f;  // scaled time taken per frame at most
+    Vec2 screen{1920, 1080};
+};
+
+struct TriggerEvent {
+    int frame;
+    std::string object;
+    std::string trigger;
+};
+
+struct SceneEvent {
+    int frame;
+    int index;
+    std::string file;
+};
+
+/// Animator as game code sees it; records fired triggers for the scenario runner.
+class AnimatorProxy final : public Animator {
+public:
+    AnimatorProxy(Runtime& rt, ObjectImpl& o, std::unique_ptr<AnimatorImpl> impl);
+    ~AnimatorProxy() override;
+    void setBool(std::string_view name, bool value) override;
+    bool getBool(std::string_view name) const override;
+    void setTrigger(std::string_view name) override;
+    std::string_view state() const override;
+    AnimatorImpl& impl() { return *impl_; }
+
+private:
+    Runtime& rt_;
+    ObjectImpl& owner_;
+    std::unique_ptr<AnimatorImpl> impl_;
+};
+
+class Runtime final : public Game, public Time, public Scenes, public Physics {
+public:
+    Runtime(RuntimeConfig config, Services services);
+    ~Runtime() override;
+
+    /// Loads now (start-up, tests). Throws LoadError for bad content.
+    void loadSceneNow(int buildIndex);
+    void loadSceneFileNow(const std::filesystem::path& file, int buildIndex = -1);
+    /// Runs one frame of `unscaledSeconds`.
+    void frame(float unscaledSeconds);
+    /// Tells every active behaviour that the application paused or resumed.
+    void applicationPause(bool paused);
+
+    // Game
+    Object* find(std::string_view name) override;
+    Object* findWithTag(std::string_view tag) override;
+    std::vector<Object*> findAllWithTag(std::string_view tag) override;
+    Object& instantiate(Object& original, Vec3 position, float rotationDegrees) override;
+    void destroy(Object& object, float delay) override;
+    SoundClip loadSound(std::string_view name) override;
+    void startRoutine(Behaviour& owner, Routine routine) override;
+    Time& time() override { return *this; }
+    Scenes& scenes() override { return *this; }
+    Physics& physics() override { return *this; }
+    Input& input() override { return input_; }
+    Preferences& prefs() override { return *services_.prefs; }
+    Calendar& calendar() override { return *services_.calendar; }
+    Log& log() override { return *services_.log; }
+    Application& app() override { return *services_.app; }
+    Ads& ads() override { return *services_.ads; }
+
+    // Time
+    float deltaTime() const override { return float(deltaTime_); }
+    float fixedDeltaTime() const override { return config_.fixedStep; }
+    float gameTime() const override { return float(gameTime_); }
+    float unscaledDeltaTime() const override { return float(unscaledDelta_); }
+    float unscaledTime() const override { return float(unscaledTime_); }
+    float timeScale() const override { return timeScale_; }
+    void setTimeScale(float s) override { timeScale_ = s < 0 ? 0 : s; }
+
+    // Scenes
+    void load(int buildIndex) override { pendingLoad_ = buildIndex; }
+    int currentIndex() const override { return sceneIndex_; }
+
+    // Physics
+    void ignoreLayerCollision(int a, int b, bool ignore) override;
+    bool layersCollide(int a, int b) const override;
+    void ignoreCollision(Collider& a, Collider& b, bool ignore) override;
+
+    // Engine side
+    const RuntimeConfig& config() const { return config_; }
+    const std::filesystem::path& contentDir() const { return config_.contentDir; }
+    void setScreen(Vec2 px) { config_.screen = px; }
+    PhysicsWorld& physicsWorld() { return *physics_; }
+    InputState& inputState() { return input_; }
+    const std::vector<ObjectImpl*>& objects() const { return order_; }
+    ObjectImpl* findObject(const std::string& name, int nth = 1) const;
+    int frameCount() const { return frameCount_; }
+    const std::string& sceneFile() const { return sceneFile_; }
+    bool pendingSceneLoad() const { return pendingLoad_.has_value(); }
+    /// The widget each pointer went down on, until it goes up.
+    std::map<int, ObjectImpl*>& pressedWidgets() { return pressed_; }
+
+    /// Hook a host runs at the start of every frame (advance the advert SDK, stamp logs).
+    std::function<void(int frame, float unscaledSeconds)> onFrameStart;
+    AudioOut* audioOut() const { return audioOut_; }
+    void setAudioOut(AudioOut* out) { audioOut_ = out; }
+
+    void recordSound(SoundEvent e) { sounds_.push_back(std::move(e)); }
+    void recordTrigger(TriggerEvent e) { triggers_.push_back(std::move(e)); }
+    const std::vector<SoundEvent>& sounds() const { return sounds_; }
+    const std::vector<TriggerEvent>& triggers() const { return triggers_; }
+    const std::vector<SceneEvent>& sceneEvents() const { return sceneEvents_; }
+
+    // Building scenes (the loader).
+    ObjectImpl& newObject(bool asTemplate);
+    void addToPhysics(ObjectImpl& o) { physics_->create(o); }
+    std::shared_ptr<const AnimatorController> controller(const std::string& file);
+    ObjectImpl& prefabTemplate(const std::string& file);
+    void activeChanged(ObjectImpl& o);
+    /// Calls a bound operation, as a button or the scenario runner does.
+    bool call(ObjectImpl& target, const std::string& className, const std::string& op, int arg);
+
+private:
+    struct RoutineSlot {
+        Routine routine;
+        ObjectImpl* owner;
+        double resumeAt;
+    };
+    struct TimedDestroy {
+        ObjectImpl* object;
+        double at;
+    };
+
+    void clearScene();
+    void startPending();
+    void startOne(ObjectImpl& o, ObjectImpl::Slot& s);
+    template <class F>
+    void eachBehaviour(F&& f);
+    void fixedStep();
+    void syncFromBodies(ObjectImpl& o);
+    void dispatchContacts(bool withStay);
+    void runRoutines();
+    void removeDestroyed();
+    void markDestroyed(ObjectImpl& o);
+    ObjectImpl& cloneTree(ObjectImpl& src, ObjectImpl* parent, CopyMap& map);
+
+    RuntimeConfig config_;
+    Services services_;
+    InputState input_;
+    AudioOut* audioOut_ = nullptr;
+
+    // The scene.
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::vector<std::unique_ptr<ObjectImpl>> store_;  // every object of the scene, templates and removed ones too
+    std::vector<ObjectImpl*> order_;                   // live scene objects, in scene order
+    std::map<std::string, ObjectImpl*> templates_;
+    std::map<std::string, std::shared_ptr<const AnimatorController>> controllers_;
+    std::vector<RoutineSlot> routines_;
+    std::vector<TimedDestroy> timedDestroys_;
+    int nextId_ = 1;
+    int sceneIndex_ = -1;
+    std::string sceneFile_;
+    std::optional<int> pendingLoad_;
+    bool building_ = false;
+    std::map<int, ObjectImpl*> pressed_;
+
+    // Time.
+    double gameTime_ = 0, unscaledTime_ = 0, deltaTime_ = 0, unscaledDelta_ = 0, accumulator_ = 0;
+    float timeScale_ = 1;
+    int frameCount_ = 0;
+
+    std::vector<SoundEvent> sounds_;
+    std::vector<TriggerEvent> triggers_;
+    std::vector<SceneEvent> sceneEvents_;
+};
+
+}  // namespace sh::engine

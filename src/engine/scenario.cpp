@@ -1,0 +1,577 @@
+#include "scenario.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <ostream>
+#include <random>
+#include <sstream>
+
+#include "fields.h"
+#include "host.h"
+#include "load_error.h"
+#include "platform/registry.h"
+#include "animator.h"
+#include "ui.h"
+
+namespace sh::engine {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// A malformed scenario: exits 2 naming the step.
+struct Malformed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+/// A path that names nothing in the running scene (a failed expectation, not a malformed file).
+struct Missing : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::vector<std::string> split(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : path) {
+        if (c == '/') {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts.push_back(cur);
+    return parts;
+}
+
+json vec3(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+
+Vec3 toVec3(const json& v, Vec3 fallback = {}) {
+    if (!v.is_array() || v.size() < 2 || v.size() > 3) throw Malformed("expected [x, y] or [x, y, z]");
+    return {v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : fallback.z};
+}
+
+bool matches(const json& expected, const json& actual, double tol) {
+    if (expected.is_number() && actual.is_number())
+        return std::fabs(expected.get<double>() - actual.get<double>()) <= tol;
+    if (expected.is_array() && actual.is_array()) {
+        if (expected.size() != actual.size()) return false;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            if (!matches(expected[i], actual[i], tol)) return false;
+        return true;
+    }
+    if (expected.is_object() && actual.is_object()) {
+        // Only the keys the scenario names are compared.
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            if (!actual.contains(it.key()) || !matches(*it, actual[it.key()], tol)) return false;
+        return true;
+    }
+    return expected == actual;
+}
+
+class Run {
+public:
+    Run(const fs::path& file, std::ostream& out, std::ostream& err, ScenarioOptions opt)
+        : file_(file), out_(out), err_(err), opt_(opt) {}
+
+    int go() {
+        json doc;
+        {
+            std::ifstream in(file_);
+            if (!in) {
+                err_ << file_.string() << ": cannot open the scenario\n";
+                return 2;
+            }
+            try {
+                doc = json::parse(in);
+            } catch (const json::parse_error& e) {
+                err_ << file_.string() << ": not valid JSON: " << e.what() << "\n";
+                return 2;
+            }
+        }
+        const auto wallStart = std::chrono::steady_clock::now();
+        try {
+            setUp(doc);
+            const json& steps = doc.value("steps", json::array());
+            if (!steps.is_array()) throw Malformed("\"steps\" must be an array");
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                stepIndex_ = int(i);
+                try {
+                    step(steps[i]);
+                } catch (const Malformed& e) {
+                    err_ << file_.string() << ": step " << i << " " << steps[i].dump() << ": " << e.what() << "\n";
+                    cleanUp();
+                    return 2;
+                } catch (const json::exception& e) {
+                    err_ << file_.string() << ": step " << i << " " << steps[i].dump() << ": " << e.what() << "\n";
+                    cleanUp();
+                    return 2;
+                }
+            }
+        } catch (const Malformed& e) {
+            err_ << file_.string() << ": " << e.what() << "\n";
+            cleanUp();
+            return 2;
+        } catch (const LoadError& e) {
+            err_ << e.what() << "\n";
+            cleanUp();
+            return 2;
+        }
+        if (opt_.stats) {
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+            rusage ru{};
+            getrusage(RUSAGE_SELF, &ru);
+            json s = {{"frames", framesRun_},
+                      {"simulated_seconds", simulated_},
+                      {"wall_seconds", wall},
+                      {"simulated_per_wall", wall > 0 ? simulated_ / wall : 0.0},
+                      {"peak_memory_kb", ru.ru_maxrss}};
+            out_ << json{{"stats", s}}.dump() << "\n";
+        }
+        cleanUp();
+        return failures_ ? 1 : 0;
+    }
+
+private:
+    void setUp(const json& doc) {
+        if (!doc.is_object()) throw Malformed("a scenario is a JSON object");
+        for (auto it = doc.begin(); it != doc.end(); ++it) {
+            static const char* known[] = {"scene", "screen", "frame", "language", "network", "clock", "prefs", "ads", "steps", "comment"};
+            bool ok = false;
+            for (auto* k : known) ok |= it.key() == k;
+            if (!ok) throw Malformed("unknown key '" + it.key() + "'");
+        }
+        HostOptions o;
+        o.echoLog = opt_.echoLog;
+        if (doc.contains("screen")) {
+            auto s = toVec3(doc["screen"]);
+            o.runtime.screen = {s.x, s.y};
+        }
+        frame_ = doc.value("frame", 1.0 / 60.0);
+        if (!(frame_ > 0)) throw Malformed("\"frame\" must be a positive number of seconds");
+        o.language = doc.value("language", std::string("English"));
+        o.network = doc.value("network", true);
+        const std::string clock = doc.value("clock", std::string("2026-01-01 12:00:00"));
+        auto start = parseMoment(clock);
+        if (!start) throw Malformed("\"clock\" must read \"YYYY-MM-DD HH:MM:SS\", got \"" + clock + "\"");
+        o.manualClock = *start;
+        if (doc.contains("ads")) o.ads = adSettings(doc["ads"]);
+
+        // A fresh store in a temporary folder of its own.
+        std::random_device rd;
+        tempDir_ = fs::temp_directory_path() / ("springhare-sim-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        fs::create_directories(tempDir_);
+        o.prefsFile = tempDir_ / "preferences.json";
+        host_ = std::make_unique<Host>(o);
+        if (doc.contains("prefs")) {
+            if (!doc["prefs"].is_object()) throw Malformed("\"prefs\" maps keys to integers or texts");
+            for (auto it = doc["prefs"].begin(); it != doc["prefs"].end(); ++it) setPref(it.key(), *it);
+        }
+        if (!doc.contains("scene")) throw Malformed("a scenario needs a \"scene\": a build index or a scene file");
+        const json& scene = doc["scene"];
+        if (scene.is_number_integer()) {
+            host_->runtime().loadSceneNow(scene.get<int>());
+        } else if (scene.is_string()) {
+            fs::path p = scene.get<std::string>();
+            if (!fs::exists(p) && fs::exists(file_.parent_path() / p)) p = file_.parent_path() / p;
+            host_->runtime().loadSceneFileNow(p);
+        } else {
+            throw Malformed("\"scene\" must be a build index or a scene file");
+        }
+    }
+
+    static AdSettings adSettings(const json& a) {
+        AdSettings s;
+        auto ready = [](const json& v) -> std::optional<float> {
+            if (v == "ready") return 0.f;
+            if (v == "none") return std::nullopt;
+            if (v.is_number() && v.get<float>() >= 0) return v.get<float>();
+            throw Malformed("advert readiness is \"ready\", \"none\" or seconds");
+        };
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            if (it.key() == "interstitial") s.interstitialReadyAfter = ready(*it);
+            else if (it.key() == "rewarded") s.rewardedReadyAfter = ready(*it);
+            else if (it.key() == "rewarded_outcome") {
+                const std::string v = it->get<std::string>();
+                if (v == "complete") s.rewardedOutcome = AdSettings::Outcome::Complete;
+                else if (v == "closed") s.rewardedOutcome = AdSettings::Outcome::Closed;
+                else if (v == "fail") s.rewardedOutcome = AdSettings::Outcome::Fail;
+                else throw Malformed("\"rewarded_outcome\" is complete, closed or fail");
+            } else if (it.key() == "duration") s.duration = it->get<float>();
+            else throw Malformed("unknown advert setting '" + it.key() + "'");
+        }
+        return s;
+    }
+
+    void setPref(const std::string& key, const json& v) {
+        if (v.is_number_integer()) host_->prefs().setInt(key, v.get<int>());
+        else if (v.is_string()) host_->prefs().setString(key, v.get<std::string>());
+        else throw Malformed("preference '" + key + "' must be an integer or a text");
+    }
+
+    void cleanUp() {
+        host_.reset();
+        std::error_code ec;
+        if (!tempDir_.empty()) fs::remove_all(tempDir_, ec);
+    }
+
+    Runtime& rt() { return host_->runtime(); }
+
+    // ---- input queued for coming frames ----
+
+    struct Pending {
+        int frame;  // 0: the next frame that runs
+        enum { Down, Up, Move, KeyDown, KeyUp } kind;
+        std::string widget;  // centre of this widget, or
+        Vec2 at;             // this point
+        std::string key;
+    };
+
+    Vec2 widgetCentre(const std::string& name) {
+        ObjectImpl* o = object(name);
+        if (!o->widget_) throw Malformed("object '" + name + "' is not a widget");
+        return widgetRect(*o, rt().config().screen).centre();
+    }
+
+    void runFrames(int n) {
+        for (int i = 0; i < n; ++i) oneFrame();
+    }
+
+    void oneFrame() {
+        auto& in = rt().inputState();
+        for (auto& p : pending_) {
+            if (p.frame != 0) continue;
+            Vec2 at = p.widget.empty() ? p.at : widgetCentre(p.widget);
+            switch (p.kind) {
+                case Pending::Down: in.queue({PointerEvent::Down, 0, at}); break;
+                case Pending::Up: in.queue({PointerEvent::Up, 0, at}); break;
+                case Pending::Move: in.queue({PointerEvent::Move, 0, at}); break;
+                case Pending::KeyDown: in.queueKey(p.key, true); break;
+                case Pending::KeyUp: in.queueKey(p.key, false); break;
+            }
+        }
+        std::erase_if(pending_, [](const Pending& p) { return p.frame == 0; });
+        for (auto& p : pending_) --p.frame;
+        rt().frame(float(frame_));
+        ++framesRun_;
+        simulated_ += frame_;
+    }
+
+    // ---- paths ----
+
+    ObjectImpl* object(const std::string& spec) {
+        std::string name = spec;
+        int nth = 1;
+        if (auto hash = spec.rfind('#'); hash != std::string::npos) {
+            try {
+                nth = std::stoi(spec.substr(hash + 1));
+                name = spec.substr(0, hash);
+            } catch (...) {
+            }
+        }
+        ObjectImpl* o = rt().findObject(name, nth);
+        if (!o) throw Missing("no object named '" + spec + "'");
+        return o;
+    }
+
+    Behaviour* behaviourOf(ObjectImpl* o, const std::string& cls, const ClassInfo*& info) {
+        info = ClassRegistry::instance().find(cls);
+        if (!info) throw Malformed("unknown behaviour class '" + cls + "'");
+        for (auto& s : o->behaviours_)
+            if (ClassRegistry::instance().of(*s.b) == info) return s.b.get();
+        throw Missing("object '" + o->name_ + "' has no " + cls);
+    }
+
+    json events(const std::string& kind, const std::vector<std::string>& rest) {
+        json list = json::array();
+        if (kind == "sounds") {
+            for (auto& s : rt().sounds())
+                list.push_back({{"frame", s.frame}, {"object", s.object}, {"clip", s.clip}, {"action", s.action}});
+        } else if (kind == "triggers") {
+            for (auto& t : rt().triggers()) list.push_back({{"frame", t.frame}, {"object", t.object}, {"trigger", t.trigger}});
+        } else if (kind == "log") {
+            for (auto& l : host_->log().lines()) list.push_back({{"frame", l.frame}, {"text", l.text}});
+        } else if (kind == "ads") {
+            for (auto& a : host_->ads().records())
+                list.push_back({{"frame", a.frame}, {"kind", a.kind}, {"what", a.what}, {"code", a.code}, {"error", a.error}});
+        } else if (kind == "scenes") {
+            for (auto& s : rt().sceneEvents()) list.push_back({{"frame", s.frame}, {"index", s.index}});
+        } else {
+            throw Malformed("unknown event list '" + kind + "'");
+        }
+        if (rest.empty()) return list;
+        if (rest.size() == 1 && rest[0] == "count") return list.size();
+        throw Malformed("events/" + kind + " is followed only by /count");
+    }
+
+    json read(const std::string& path) {
+        auto parts = split(path);
+        const std::string& head = parts[0];
+        if (head == "prefs" && parts.size() == 2) {
+            auto& p = host_->prefs();
+            const json snap = p.snapshot();
+            if (snap.contains("ints") && snap["ints"].contains(parts[1])) return snap["ints"][parts[1]];
+            if (snap.contains("texts") && snap["texts"].contains(parts[1])) return snap["texts"][parts[1]];
+            return nullptr;
+        }
+        if (head == "time" && parts.size() == 2) {
+            if (parts[1] == "scale") return rt().timeScale();
+            if (parts[1] == "game") return rt().gameTime();
+            if (parts[1] == "frame") return rt().frameCount();
+            if (parts[1] == "unscaled") return rt().unscaledTime();
+            throw Malformed("time/ is followed by scale, game, frame or unscaled");
+        }
+        if (head == "scene" && parts.size() == 2 && parts[1] == "index") return rt().currentIndex();
+        if (head == "physics" && parts.size() == 4 && parts[1] == "touch")
+            return rt().layersCollide(std::stoi(parts[2]), std::stoi(parts[3]));
+        if (head == "events" && parts.size() >= 2)
+            return events(parts[1], std::vector<std::string>(parts.begin() + 2, parts.end()));
+        if (head == "app" && parts.size() == 2 && parts[1] == "quit") return host_->app().quitRequested();
+        if (parts.size() == 2 && parts[1] == "exists") {
+            try {
+                return object(head)->exists();
+            } catch (const Missing&) {
+                return false;
+            }
+        }
+        if (parts.size() < 2) throw Malformed("a path is OBJECT/WHAT, got '" + path + "'");
+        ObjectImpl* o = object(head);
+        const std::string& what = parts[1];
+        if (parts.size() == 2) {
+            if (what == "position") return vec3(o->position());
+            if (what == "localPosition") return vec3(o->localPosition());
+            if (what == "scale") return vec3(o->localScale());
+            if (what == "rotation") return o->rotation();
+            if (what == "velocity") {
+                if (!o->body()) throw Missing("object '" + head + "' has no body");
+                auto v = o->body()->velocity();
+                return json::array({v.x, v.y});
+            }
+            if (what == "gravityScale") {
+                if (!o->body()) throw Missing("object '" + head + "' has no body");
+                return o->body()->gravityScale();
+            }
+            if (what == "layer") return o->layer();
+            if (what == "active") return o->activeSelf();
+            if (what == "activeInHierarchy") return o->activeInHierarchy();
+            if (what == "tag") return o->tag();
+            if (what == "parent") return o->parent() ? json(o->parent()->name()) : json(nullptr);
+            if (what == "text") {
+                if (!o->text()) throw Missing("object '" + head + "' has no text widget");
+                return o->text()->text();
+            }
+            if (what == "interactable") {
+                if (!o->button()) throw Missing("object '" + head + "' has no button");
+                return o->button()->interactable();
+            }
+            if (what == "sprite") {
+                if (o->image()) return o->image()->sprite();
+                if (o->sprite_) return o->sprite_->sprite;
+                throw Missing("object '" + head + "' has no sprite");
+            }
+        }
+        if (what == "animator") {
+            if (!o->animator_) throw Missing("object '" + head + "' has no animator");
+            if (parts.size() != 3) throw Malformed("animator paths are OBJECT/animator/PARAMETER or /state");
+            if (parts[2] == "state") return std::string(o->animator_->state());
+            auto v = o->animator_->impl().parameter(parts[2]);
+            if (!v) throw Missing("the animator of '" + head + "' has no parameter '" + parts[2] + "'");
+            return *v;
+        }
+        if (parts.size() == 3) {
+            const ClassInfo* info = nullptr;
+            Behaviour* b = behaviourOf(o, what, info);
+            const FieldInfo* f = info->field(parts[2]);
+            if (!f) throw Malformed(what + " has no field '" + parts[2] + "'");
+            return fieldToJson(f->get(*b));
+        }
+        throw Malformed("unknown path '" + path + "'");
+    }
+
+    void write(const std::string& path, const json& v) {
+        auto parts = split(path);
+        if (parts[0] == "prefs" && parts.size() == 2) return setPref(parts[1], v);
+        if (parts[0] == "time" && parts.size() == 2 && parts[1] == "scale") return rt().setTimeScale(v.get<float>());
+        if (parts.size() < 2) throw Malformed("a path is OBJECT/WHAT, got '" + path + "'");
+        ObjectImpl* o = object(parts[0]);
+        const std::string& what = parts[1];
+        if (parts.size() == 2) {
+            if (what == "position") return o->setPosition(toVec3(v, o->position()));
+            if (what == "localPosition") return o->setLocalPosition(toVec3(v, o->localPosition()));
+            if (what == "scale") return o->setLocalScale(toVec3(v, o->localScale()));
+            if (what == "rotation") return o->setRotation(v.get<float>());
+            if (what == "layer") return o->setLayer(v.get<int>());
+            if (what == "active") return o->setActive(v.get<bool>());
+            if (what == "velocity" && o->body()) {
+                auto p = toVec3(v);
+                return o->body()->setVelocity({p.x, p.y});
+            }
+            if (what == "gravityScale" && o->body()) return o->body()->setGravityScale(v.get<float>());
+            if (what == "text" && o->text()) return o->text()->setText(v.get<std::string>());
+            if (what == "interactable" && o->button()) return o->button()->setInteractable(v.get<bool>());
+        }
+        if (what == "animator" && parts.size() == 3 && o->animator_) return o->animator_->setBool(parts[2], v.get<bool>());
+        if (parts.size() == 3) {
+            const ClassInfo* info = nullptr;
+            Behaviour* b = behaviourOf(o, what, info);
+            const FieldInfo* f = info->field(parts[2]);
+            if (!f) throw Malformed(what + " has no field '" + parts[2] + "'");
+            try {
+                f->set(*b, fieldFromJson(v, f->type, [&](const json& r) -> ObjectImpl* {
+                           if (r.is_object() && r.contains("ref")) return object(r["ref"].get<std::string>());
+                           throw std::runtime_error("a reference is {\"ref\": OBJECT NAME}");
+                       }));
+            } catch (const std::runtime_error& e) {
+                throw Malformed(path + ": " + e.what());
+            }
+            return;
+        }
+        throw Malformed("cannot set '" + path + "'");
+    }
+
+    // ---- steps ----
+
+    void step(const json& s) {
+        if (!s.is_object() || s.empty()) throw Malformed("a step is an object with one verb");
+        if (s.contains("run")) return runFrames(s["run"].get<int>());
+        if (s.contains("run_seconds")) {
+            const int n = int(std::ceil(s["run_seconds"].get<double>() / frame_ - 1e-9));
+            return runFrames(n);
+        }
+        if (s.contains("until")) return until(s);
+        if (s.contains("press")) return queueWidget(s["press"], Pending::Down, 0);
+        if (s.contains("release")) return queueWidget(s["release"], Pending::Up, 0);
+        if (s.contains("tap")) {
+            queueWidget(s["tap"], Pending::Down, 0);
+            return queueWidget(s["tap"], Pending::Up, 1);
+        }
+        if (s.contains("pointer_down")) return queuePoint(s["pointer_down"], Pending::Down);
+        if (s.contains("pointer_move")) return queuePoint(s["pointer_move"], Pending::Move);
+        if (s.contains("pointer_up")) return queuePoint(s["pointer_up"], Pending::Up);
+        if (s.contains("key_down")) return pending_.push_back({0, Pending::KeyDown, "", {}, s["key_down"].get<std::string>()});
+        if (s.contains("key_up")) return pending_.push_back({0, Pending::KeyUp, "", {}, s["key_up"].get<std::string>()});
+        if (s.contains("call")) return call(s);
+        if (s.contains("set")) {
+            if (!s.contains("value")) throw Malformed("\"set\" needs a \"value\"");
+            return guarded([&] { write(s["set"].get<std::string>(), s["value"]); });
+        }
+        if (s.contains("clock_advance")) {
+            host_->clock()->advance(s["clock_advance"].get<std::int64_t>());
+            return;
+        }
+        if (s.contains("app_pause")) return rt().applicationPause(s["app_pause"].get<bool>());
+        if (s.contains("load_scene")) return rt().loadSceneNow(s["load_scene"].get<int>());
+        if (s.contains("read")) return readStep(s["read"]);
+        if (s.contains("expect")) return expect(s);
+        throw Malformed("unknown verb '" + s.begin().key() + "'");
+    }
+
+    template <class F>
+    void guarded(F f) {
+        try {
+            f();
+        } catch (const Missing& e) {
+            throw Malformed(e.what());
+        }
+    }
+
+    void queueWidget(const json& name, decltype(Pending::Down) kind, int frame) {
+        if (!name.is_string()) throw Malformed("expected a widget's object name");
+        guarded([&] { (void)widgetCentre(name.get<std::string>()); });
+        pending_.push_back({frame, kind, name.get<std::string>(), {}, {}});
+    }
+
+    void queuePoint(const json& at, decltype(Pending::Down) kind) {
+        auto p = toVec3(at);
+        pending_.push_back({0, kind, "", {p.x, p.y}, {}});
+    }
+
+    void call(const json& s) {
+        auto parts = split(s["call"].get<std::string>());
+        if (parts.size() != 3) throw Malformed("\"call\" is OBJECT/CLASS/OPERATION");
+        guarded([&] {
+            ObjectImpl* o = object(parts[0]);
+            const ClassInfo* info = nullptr;
+            behaviourOf(o, parts[1], info);
+            if (!info->operation(parts[2])) throw Malformed(parts[1] + " has no operation '" + parts[2] + "'");
+            rt().call(*o, parts[1], parts[2], s.value("arg", 0));
+        });
+    }
+
+    json readOrError(const std::string& path) {
+        try {
+            return read(path);
+        } catch (const Missing& e) {
+            return json{{"missing", e.what()}};
+        }
+    }
+
+    void readStep(const json& paths) {
+        if (!paths.is_array()) throw Malformed("\"read\" takes an array of paths");
+        json values = json::object();
+        for (const auto& p : paths) values[p.get<std::string>()] = readOrError(p.get<std::string>());
+        out_ << json{{"frame", rt().frameCount()}, {"values", values}}.dump() << "\n";
+    }
+
+    void expect(const json& s) {
+        const double tol = s.value("tolerance", 1e-4);
+        if (!s["expect"].is_object()) throw Malformed("\"expect\" maps paths to values");
+        for (auto it = s["expect"].begin(); it != s["expect"].end(); ++it) {
+            json actual = readOrError(it.key());
+            if (!matches(*it, actual, tol)) {
+                ++failures_;
+                out_ << json{{"step", stepIndex_}, {"frame", rt().frameCount()}, {"path", it.key()},
+                             {"expected", *it}, {"actual", actual}}.dump()
+                     << "\n";
+            }
+        }
+    }
+
+    void until(const json& s) {
+        const json& cond = s["until"];
+        if (!cond.is_object() || cond.empty()) throw Malformed("\"until\" maps paths to values");
+        const int max = s.value("max_frames", 600);
+        const double tol = s.value("tolerance", 1e-4);
+        auto met = [&] {
+            for (auto it = cond.begin(); it != cond.end(); ++it)
+                if (!matches(*it, readOrError(it.key()), tol)) return false;
+            return true;
+        };
+        for (int i = 0; i < max; ++i) {
+            if (met()) return;
+            oneFrame();
+        }
+        if (met()) return;
+        ++failures_;
+        json actual = json::object();
+        for (auto it = cond.begin(); it != cond.end(); ++it) actual[it.key()] = readOrError(it.key());
+        out_ << json{{"step", stepIndex_}, {"frame", rt().frameCount()}, {"until", cond}, {"max_frames", max},
+                     {"actual", actual}}.dump()
+             << "\n";
+    }
+
+    fs::path file_;
+    std::ostream& out_;
+    std::ostream& err_;
+    ScenarioOptions opt_;
+    std::unique_ptr<Host> host_;
+    fs::path tempDir_;
+    double frame_ = 1.0 / 60.0;
+    std::vector<Pending> pending_;
+    int failures_ = 0;
+    int stepIndex_ = -1;
+    long framesRun_ = 0;
+    double simulated_ = 0;
+};
+
+}  // namespace
+
+int runScenario(const fs::path& file, std::ostream& out, std::ostream& err, ScenarioOptions options) {
+    return Run(file, out, err, options).go();
+}
+
+}  // namespace sh::engine

@@ -1,0 +1,18 @@
+#pragma once
+// The scenario runner: drives a scene with scripted input and reads any field.
+// The file format is described in docs/scenarios.md.
+#include <filesystem>
+#include <iosfwd>
+
+namespace sh::engine {
+
+struct ScenarioOptions {
+    bool stats = false;  // print frames, simulated and wall seconds, peak memory
+    bool echoLog = false;
+};
+
+/// Runs a scenario file. Returns 0 when every expectation held, 1 when one
+/// failed, 2 for a malformed scenario or content that does not load.
+int runScenario(const std::filesystem::path& file, std::ostream& out, std::ostream& err, ScenarioOptions options = {});
+
+}  // namespace sh::engine

@@ -1,0 +1,672 @@
+#include "scene_loader.h"
+
+#include <fstream>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+#include "animator.h"
+#include "devlog.h"
+#include "fields.h"
+#include "load_error.h"
+#include "platform/registry.h"
+
+namespace sh::engine {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+json readJson(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LoadError(file.string(), "", "cannot open the file");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return json::parse(ss.str());
+    } catch (const json::parse_error& e) {
+        throw LoadError(file.string(), "", std::string("not valid JSON: ") + e.what());
+    }
+}
+
+bool assetExists(const fs::path& contentDir, const std::string& folder, const std::string& name, const char* ext) {
+    if (name.empty() || name.find("..") != std::string::npos) return false;
+    return fs::is_regular_file(contentDir / folder / (name + ext));
+}
+
+/// One object definition after prefabs are expanded.
+struct Entry {
+    json def;
+    std::string fullId;  // unique in the scene: "instance/inner" for prefab parts
+    std::string prefix;  // how references written in its file are qualified
+    std::string file;    // the file it was written in
+    std::string parentRef;  // full id of the parent, or empty
+    bool parentQualified = true;
+};
+
+class Builder {
+public:
+    Builder(Runtime& rt, bool templates) : rt_(rt), templates_(templates) {}
+
+    ObjectImpl* build(const json& doc, const std::string& file) {
+        if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+            throw LoadError(file, "", "expected an object with an \"objects\" array");
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "objects" && it.key() != "screen" && it.key() != "comment")
+                throw LoadError(file, "", "unknown key '" + it.key() + "'");
+        expand(doc["objects"], "", file, "", 0);
+        for (auto& e : entries_) create(e);
+        for (auto& e : entries_) link(e);
+        for (auto& e : entries_) components(e);
+        if (!templates_)
+            for (auto& e : entries_) rt_.addToPhysics(*objects_[e.fullId]);
+        for (auto& e : entries_) behaviours(e);
+        for (auto& e : entries_) bindings(e);
+        return entries_.empty() ? nullptr : objects_[entries_.front().fullId];
+    }
+
+private:
+    static std::string where(const Entry& e) { return "object '" + e.fullId + "'"; }
+
+    [[noreturn]] void fail(const Entry& e, const std::string& place, const std::string& problem) {
+        throw LoadError(e.file, where(e) + (place.empty() ? "" : ", " + place), problem);
+    }
+
+    void expand(const json& list, const std::string& prefix, const std::string& file, const std::string& parent,
+                int depth) {
+        if (depth > 16) throw LoadError(file, "", "prefabs nest too deep (a prefab includes itself?)");
+        if (!list.is_array()) throw LoadError(file, "", "\"children\" must be an array");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const json& d = list[i];
+            const std::string at = "objects[" + std::to_string(i) + "]";
+            if (!d.is_object()) throw LoadError(file, at, "expected an object");
+            if (d.contains("prefab")) {
+                expandPrefab(d, prefix, file, parent, depth, at);
+                continue;
+            }
+            Entry e;
+            std::string id = d.contains("id") ? d["id"].get<std::string>() : d.value("name", std::string());
+            if (id.empty()) throw LoadError(file, at, "an object needs an \"id\" or a \"name\"");
+            e.fullId = prefix + id;
+            e.prefix = prefix;
+            e.file = file;
+            e.def = d;
+            e.def.erase("children");
+            if (d.contains("parent")) {
+                if (!d["parent"].is_string()) throw LoadError(file, where(e), "\"parent\" must be an object id");
+                e.parentRef = d["parent"].get<std::string>();
+                e.parentQualified = false;
+                e.def.erase("parent");
+            } else {
+                e.parentRef = parent;
+            }
+            if (!ids_.insert(e.fullId).second) throw LoadError(file, where(e), "the id is used twice");
+            entries_.push_back(e);
+            if (d.contains("children")) expand(d["children"], prefix, file, e.fullId, depth);
+        }
+    }
+
+    static void mergeInto(json& target, const json& patch) {
+        for (auto it = patch.begin(); it != patch.end(); ++it) {
+            if (it.key() == "behaviours" && target.contains("behaviours") && it->is_array()) {
+                for (const auto& pb : *it) {
+                    bool merged = false;
+                    for (auto& tb : target["behaviours"])
+                        if (tb.value("class", "") == pb.value("class", "")) {
+                            if (pb.contains("fields")) tb["fields"].merge_patch(pb["fields"]);
+                            merged = true;
+                        }
+                    if (!merged) target["behaviours"].push_back(pb);
+                }
+            } else if (it->is_object() && target.contains(it.key()) && target[it.key()].is_object()) {
+                target[it.key()].merge_patch(*it);
+            } else {
+                target[it.key()] = *it;
+            }
+        }
+    }
+
+    static bool applyOverride(json& list, const std::string& id, const json& patch) {
+        for (auto& d : list) {
+            if (d.value("id", d.value("name", std::string())) == id) {
+                mergeInto(d, patch);
+                return true;
+            }
+            if (d.contains("children") && applyOverride(d["children"], id, patch)) return true;
+        }
+        return false;
+    }
+
+    void expandPrefab(const json& d, const std::string& prefix, const std::string& file, const std::string& parent,
+                      int depth, const std::string& at) {
+        if (!d["prefab"].is_string()) throw LoadError(file, at, "\"prefab\" must be a file name");
+        if (!d.contains("id") || !d["id"].is_string())
+            throw LoadError(file, at, "a prefab instance needs an \"id\"");
+        const std::string pfile = d["prefab"].get<std::string>();
+        const fs::path path = rt_.contentDir() / pfile;
+        json doc = readJson(path);
+        if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].empty())
+            throw LoadError(path.string(), "", "expected an object with a non-empty \"objects\" array");
+        json& objs = doc["objects"];
+        json root = d;
+        for (const char* k : {"prefab", "id", "override", "parent"}) root.erase(k);
+        mergeInto(objs[0], root);
+        if (d.contains("override")) {
+            if (!d["override"].is_object()) throw LoadError(file, at, "\"override\" must map ids to changes");
+            for (auto it = d["override"].begin(); it != d["override"].end(); ++it)
+                if (!applyOverride(objs, it.key(), *it))
+                    throw LoadError(file, at + " (" + d["id"].get<std::string>() + ")",
+                                    "override names '" + it.key() + "', which " + pfile + " does not have");
+        }
+        std::string p = parent;
+        bool qualified = true;
+        if (d.contains("parent")) {
+            p = d["parent"].get<std::string>();
+            qualified = false;
+        }
+        const std::size_t first = entries_.size();
+        expand(objs, prefix + d["id"].get<std::string>() + "/", path.string(), p, depth + 1);
+        if (!qualified && first < entries_.size()) {
+            entries_[first].parentRef = prefix + p;
+            entries_[first].parentQualified = true;
+            if (!ids_.count(entries_[first].parentRef)) {
+                entries_[first].parentRef = p;
+            }
+        }
+    }
+
+    ObjectImpl* lookup(const Entry& e, const std::string& ref) {
+        auto it = objects_.find(e.prefix + ref);
+        if (it != objects_.end()) return it->second;
+        it = objects_.find(ref);
+        if (it != objects_.end()) return it->second;
+        return nullptr;
+    }
+
+    static Vec3 vec3(const json& v, Vec3 fallback, const std::function<void(const std::string&)>& bad) {
+        if (v.is_null()) return fallback;
+        if (!v.is_array() || v.size() < 2 || v.size() > 3) bad("expected [x, y] or [x, y, z]");
+        for (auto& x : v)
+            if (!x.is_number()) bad("expected numbers");
+        return {v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : fallback.z};
+    }
+    static Vec2 vec2(const json& v, Vec2 fallback, const std::function<void(const std::string&)>& bad) {
+        Vec3 r = vec3(v, {fallback.x, fallback.y, 0}, bad);
+        return {r.x, r.y};
+    }
+    static void color(const json& v, float out[4], const std::function<void(const std::string&)>& bad) {
+        if (v.is_null()) return;
+        if (!v.is_array() || v.size() < 3 || v.size() > 4) bad("expected [r, g, b] or [r, g, b, a]");
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (!v[i].is_number()) bad("expected numbers");
+            out[i] = v[i].get<float>();
+        }
+    }
+
+    template <class T>
+    T get(const Entry& e, const json& obj, const char* key, T fallback, const std::string& place) {
+        if (!obj.contains(key)) return fallback;
+        const json& v = obj[key];
+        bool ok;
+        if constexpr (std::is_same_v<T, bool>) ok = v.is_boolean();
+        else if constexpr (std::is_same_v<T, int>) ok = v.is_number_integer();
+        else if constexpr (std::is_arithmetic_v<T>) ok = v.is_number();
+        else ok = v.is_string();
+        if (!ok) fail(e, place + "'" + key + "'", "wrong type: " + jsonKind(v));
+        return v.get<T>();
+    }
+
+    void checkKeys(const Entry& e, const json& obj, std::initializer_list<const char*> allowed, const std::string& place) {
+        if (!obj.is_object()) fail(e, place, "expected an object, got " + jsonKind(obj));
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            bool known = false;
+            for (const char* a : allowed) known |= it.key() == a;
+            if (!known) fail(e, place, "unknown key '" + it.key() + "'");
+        }
+    }
+
+    void create(Entry& e) {
+        const json& d = e.def;
+        checkKeys(e, d,
+                  {"id", "name", "tag", "layer", "active", "position", "rotation", "scale", "body", "colliders", "sprite",
+                   "animator", "audio", "camera", "canvas", "rect", "raycast", "button", "text", "image", "pointerDown",
+                   "pointerUp", "behaviours", "comment"},
+                  "");
+        ObjectImpl& o = rt_.newObject(templates_);
+        objects_[e.fullId] = &o;
+        auto bad = [&](const std::string& key) { return [&, key](const std::string& p) { fail(e, "'" + key + "'", p); }; };
+        o.fileId = e.fullId;
+        o.name_ = get<std::string>(e, d, "name", d.value("id", std::string()), "");
+        o.tag_ = get<std::string>(e, d, "tag", std::string("Untagged"), "");
+        o.layer_ = get<int>(e, d, "layer", 0, "");
+        if (o.layer_ < 0 || o.layer_ > 31) fail(e, "'layer'", "a layer is 0 to 31");
+        o.active_ = get<bool>(e, d, "active", true, "");
+        o.local_.position = vec3(d.value("position", json()), {}, bad("position"));
+        o.local_.rotation = get<float>(e, d, "rotation", 0.f, "");
+        o.local_.scale = vec3(d.value("scale", json()), {1, 1, 1}, bad("scale"));
+    }
+
+    void link(Entry& e) {
+        if (e.parentRef.empty()) return;
+        ObjectImpl* p = e.parentQualified ? objects_[e.parentRef] : lookup(e, e.parentRef);
+        if (!p) fail(e, "'parent'", "no object with id '" + e.parentRef + "'");
+        ObjectImpl* o = objects_[e.fullId];
+        o->parent_ = p;
+        p->children_.push_back(o);
+    }
+
+    void components(Entry& e) {
+        const json& d = e.def;
+        ObjectImpl& o = *objects_[e.fullId];
+        const fs::path& content = rt_.contentDir();
+        if (d.contains("body")) {
+            const json& b = d["body"];
+            checkKeys(e, b, {"type", "mass", "gravityScale", "fixedRotation", "linearDamping", "angularDamping", "bullet"},
+                      "body");
+            const std::string type = get<std::string>(e, b, "type", std::string("dynamic"), "body ");
+            BodyType t = type == "dynamic" ? BodyType::Dynamic
+                         : type == "kinematic" ? BodyType::Kinematic
+                         : type == "static" ? BodyType::Static
+                                            : (fail(e, "body 'type'", "expected dynamic, kinematic or static"), BodyType::Static);
+            o.body_ = std::make_unique<BodyImpl>(o, t);
+            auto& bd = o.body_->def;
+            bd.mass = get<float>(e, b, "mass", 1.f, "body ");
+            if (bd.mass <= 0) fail(e, "body 'mass'", "must be positive");
+            bd.gravityScale = get<float>(e, b, "gravityScale", 1.f, "body ");
+            bd.fixedRotation = get<bool>(e, b, "fixedRotation", false, "body ");
+            bd.linearDamping = get<float>(e, b, "linearDamping", 0.f, "body ");
+            bd.angularDamping = get<float>(e, b, "angularDamping", 0.05f, "body ");
+            bd.bullet = get<bool>(e, b, "bullet", false, "body ");
+        }
+        if (d.contains("colliders")) {
+            if (!d["colliders"].is_array()) fail(e, "'colliders'", "expected an array");
+            int i = 0;
+            for (const auto& c : d["colliders"]) {
+                const std::string place = "colliders[" + std::to_string(i++) + "]";
+                checkKeys(e, c, {"shape", "size", "offset", "points", "trigger", "friction", "bounciness", "density"}, place);
+                auto bad = [&](const std::string& p) { fail(e, place, p); };
+                ColliderDef cd;
+                cd.shape = get<std::string>(e, c, "shape", std::string("box"), place + " ");
+                if (cd.shape != "box" && cd.shape != "circle" && cd.shape != "capsule" && cd.shape != "polygon")
+                    fail(e, place + " 'shape'", "expected box, circle, capsule or polygon, got '" + cd.shape + "'");
+                cd.size = vec2(c.value("size", json()), {1, 1}, bad);
+                if (cd.size.x <= 0 || cd.size.y <= 0) fail(e, place + " 'size'", "must be positive");
+                cd.offset = vec2(c.value("offset", json()), {}, bad);
+                if (cd.shape == "polygon") {
+                    if (!c.contains("points") || !c["points"].is_array() || c["points"].size() < 3 ||
+                        c["points"].size() > 8)
+                        fail(e, place + " 'points'", "a polygon needs 3 to 8 points");
+                    for (const auto& p : c["points"]) cd.points.push_back(vec2(p, {}, bad));
+                }
+                cd.trigger = get<bool>(e, c, "trigger", false, place + " ");
+                cd.friction = get<float>(e, c, "friction", 0.4f, place + " ");
+                cd.bounciness = get<float>(e, c, "bounciness", 0.f, place + " ");
+                cd.density = get<float>(e, c, "density", 1.f, place + " ");
+                o.colliders_.push_back(std::make_unique<ColliderImpl>(o, cd));
+            }
+        }
+        if (d.contains("sprite")) {
+            const json& s = d["sprite"];
+            checkKeys(e, s, {"name", "order", "size", "color"}, "sprite");
+            auto sr = std::make_unique<SpriteRenderer>();
+            sr->sprite = get<std::string>(e, s, "name", std::string(), "sprite ");
+            if (!sr->sprite.empty() && !assetExists(content, "sprites", sr->sprite, ".png"))
+                fail(e, "sprite 'name'", "no sprite '" + sr->sprite + "' in content/sprites");
+            sr->order = get<int>(e, s, "order", 0, "sprite ");
+            auto bad = [&](const std::string& p) { fail(e, "sprite", p); };
+            sr->size = vec2(s.value("size", json()), {1, 1}, bad);
+            color(s.value("color", json()), sr->color, bad);
+            o.sprite_ = std::move(sr);
+        }
+        if (d.contains("animator")) {
+            const std::string file = get<std::string>(e, d, "animator", std::string(), "");
+            std::shared_ptr<const AnimatorController> ctl;
+            try {
+                ctl = rt_.controller(file);
+            } catch (const LoadError&) {
+                throw;
+            }
+            for (const auto& s : ctl->spriteNames())
+                if (!assetExists(content, "sprites", s, ".png"))
+                    throw LoadError((content / file).string(), "", "no sprite '" + s + "' in content/sprites");
+            o.animatorFile = file;
+            o.animator_ = std::make_unique<AnimatorProxy>(rt_, o, std::make_unique<AnimatorImpl>(ctl, rt_.log(), o.name_));
+        }
+        if (d.contains("audio")) {
+            const json& a = d["audio"];
+            checkKeys(e, a, {"clip", "loop", "playOnStart"}, "audio");
+            o.audio_ = std::make_unique<AudioSourceImpl>(rt_, o.name_);
+            o.audio_->clip.name = get<std::string>(e, a, "clip", std::string(), "audio ");
+            if (o.audio_->clip && soundFile(content, o.audio_->clip.name).empty())
+                fail(e, "audio 'clip'", "no sound '" + o.audio_->clip.name + "' in content/sounds");
+            o.audio_->loop = get<bool>(e, a, "loop", false, "audio ");
+            o.audio_->playOnStart = get<bool>(e, a, "playOnStart", false, "audio ");
+        }
+        if (d.contains("camera")) {
+            const json& c = d["camera"];
+            checkKeys(e, c, {"size", "background"}, "camera");
+            o.camera_ = std::make_unique<CameraDef>();
+            o.camera_->size = get<float>(e, c, "size", 5.f, "camera ");
+            color(c.value("background", json()), o.camera_->background, [&](const std::string& p) { fail(e, "camera", p); });
+        }
+        widget(e, o);
+    }
+
+    void widget(Entry& e, ObjectImpl& o) {
+        const json& d = e.def;
+        const bool any = d.contains("canvas") || d.contains("rect") || d.contains("button") || d.contains("text") ||
+                         d.contains("image") || d.contains("pointerDown") || d.contains("pointerUp");
+        if (!any) return;
+        auto w = std::make_unique<WidgetPart>();
+        if (d.contains("canvas")) {
+            const json& c = d["canvas"];
+            checkKeys(e, c, {"reference", "match", "order"}, "canvas");
+            w->isCanvas = true;
+            w->canvas.reference = vec2(c.value("reference", json()), {1920, 1080}, [&](const std::string& p) { fail(e, "canvas", p); });
+            w->canvas.match = get<float>(e, c, "match", 0.5f, "canvas ");
+            w->canvas.order = get<int>(e, c, "order", 0, "canvas ");
+        }
+        if (d.contains("rect")) {
+            const json& r = d["rect"];
+            checkKeys(e, r, {"anchorMin", "anchorMax", "anchor", "pivot", "size", "position"}, "rect");
+            auto bad = [&](const std::string& p) { fail(e, "rect", p); };
+            if (r.contains("anchor")) w->rect.anchorMin = w->rect.anchorMax = vec2(r["anchor"], {0.5f, 0.5f}, bad);
+            w->rect.anchorMin = vec2(r.value("anchorMin", json()), w->rect.anchorMin, bad);
+            w->rect.anchorMax = vec2(r.value("anchorMax", json()), w->rect.anchorMax, bad);
+            w->rect.pivot = vec2(r.value("pivot", json()), {0.5f, 0.5f}, bad);
+            w->rect.size = vec2(r.value("size", json()), {100, 100}, bad);
+            w->rect.position = vec2(r.value("position", json()), {}, bad);
+        }
+        w->raycast = get<bool>(e, d, "raycast", true, "");
+        if (d.contains("button")) {
+            checkKeys(e, d["button"], {"interactable", "onClick"}, "button");
+            w->button = std::make_unique<ButtonImpl>();
+            w->button->interactable_ = get<bool>(e, d["button"], "interactable", true, "button ");
+        }
+        if (d.contains("text")) {
+            const json& t = d["text"];
+            checkKeys(e, t, {"text", "size", "color", "align"}, "text");
+            w->text = std::make_unique<TextImpl>();
+            w->text->text_ = get<std::string>(e, t, "text", std::string(), "text ");
+            w->text->fontSize = get<float>(e, t, "size", 40.f, "text ");
+            w->text->align = get<std::string>(e, t, "align", std::string("center"), "text ");
+            color(t.value("color", json()), w->text->color, [&](const std::string& p) { fail(e, "text", p); });
+        }
+        if (d.contains("image")) {
+            const json& im = d["image"];
+            checkKeys(e, im, {"sprite", "color"}, "image");
+            w->image = std::make_unique<ImageImpl>(o);
+            w->image->sprite_ = get<std::string>(e, im, "sprite", std::string(), "image ");
+            if (!w->image->sprite_.empty() && !assetExists(rt_.contentDir(), "sprites", w->image->sprite_, ".png"))
+                fail(e, "image 'sprite'", "no sprite '" + w->image->sprite_ + "' in content/sprites");
+            color(im.value("color", json()), w->image->color, [&](const std::string& p) { fail(e, "image", p); });
+        }
+        o.widget_ = std::move(w);
+    }
+
+    ObjectImpl* resolveRef(const Entry& e, const json& v) {
+        if (v.is_object() && v.size() == 1 && v.contains("ref") && v["ref"].is_string()) {
+            ObjectImpl* o = lookup(e, v["ref"].get<std::string>());
+            if (!o) throw std::runtime_error("no object with id '" + v["ref"].get<std::string>() + "'");
+            return o;
+        }
+        if (v.is_object() && v.size() == 1 && v.contains("prefab") && v["prefab"].is_string())
+            return &rt_.prefabTemplate(v["prefab"].get<std::string>());
+        throw std::runtime_error("expected {\"ref\": id}, {\"prefab\": file} or null, got " + jsonKind(v));
+    }
+
+    void behaviours(Entry& e) {
+        const json& d = e.def;
+        if (!d.contains("behaviours")) return;
+        ObjectImpl& o = *objects_[e.fullId];
+        if (!d["behaviours"].is_array()) fail(e, "'behaviours'", "expected an array");
+        for (const auto& bd : d["behaviours"]) {
+            if (!bd.is_object() || !bd.contains("class") || !bd["class"].is_string())
+                fail(e, "'behaviours'", "each behaviour needs a \"class\"");
+            const std::string cls = bd["class"].get<std::string>();
+            checkKeys(e, bd, {"class", "fields", "enabled"}, "behaviour '" + cls + "'");
+            const ClassInfo* info = ClassRegistry::instance().find(cls);
+            if (!info) fail(e, "behaviour '" + cls + "'", "unknown behaviour class");
+            auto b = info->create();
+            b->attach(o, rt_);
+            b->setEnabled(get<bool>(e, bd, "enabled", true, "behaviour '" + cls + "' "));
+            if (bd.contains("fields")) {
+                if (!bd["fields"].is_object()) fail(e, "behaviour '" + cls + "'", "\"fields\" must be an object");
+                for (auto it = bd["fields"].begin(); it != bd["fields"].end(); ++it) {
+                    const std::string place = "behaviour '" + cls + "', field '" + it.key() + "'";
+                    const FieldInfo* fi = info->field(it.key());
+                    if (!fi) fail(e, place, "no such field");
+                    if (!fi->isPublic) fail(e, place, "the field is private and cannot be set from a scene");
+                    try {
+                        FieldValue v = fieldFromJson(*it, fi->type, [&](const json& r) { return resolveRef(e, r); });
+                        if (auto* s = std::get_if<SoundClip>(&v); s && *s && soundFile(rt_.contentDir(), s->name).empty())
+                            throw std::runtime_error("no sound '" + s->name + "' in content/sounds");
+                        fi->set(*b, v);
+                    } catch (const LoadError&) {
+                        throw;
+                    } catch (const std::exception& ex) {
+                        fail(e, place, ex.what());
+                    }
+                }
+            }
+            o.behaviours_.push_back({std::move(b), false});
+        }
+    }
+
+    std::vector<Binding> bindingList(const Entry& e, const json& list, const std::string& place) {
+        std::vector<Binding> out;
+        if (!list.is_array()) fail(e, place, "expected an array of bindings");
+        for (const auto& b : list) {
+            checkKeys(e, b, {"target", "class", "op", "arg"}, place);
+            Binding bind;
+            const std::string target = get<std::string>(e, b, "target", std::string(), place + " ");
+            bind.target = lookup(e, target);
+            if (!bind.target) fail(e, place + " 'target'", "no object with id '" + target + "'");
+            bind.className = get<std::string>(e, b, "class", std::string(), place + " ");
+            bind.operation = get<std::string>(e, b, "op", std::string(), place + " ");
+            bind.arg = get<int>(e, b, "arg", 0, place + " ");
+            const ClassInfo* info = ClassRegistry::instance().find(bind.className);
+            if (!info) fail(e, place, "unknown behaviour class '" + bind.className + "'");
+            if (!info->operation(bind.operation))
+                fail(e, place, bind.className + " has no operation '" + bind.operation + "'");
+            bool has = false;
+            for (auto& s : bind.target->behaviours_) has |= ClassRegistry::instance().of(*s.b) == info;
+            if (!has) fail(e, place, "object '" + target + "' has no " + bind.className);
+            out.push_back(bind);
+        }
+        return out;
+    }
+
+    void bindings(Entry& e) {
+        const json& d = e.def;
+        ObjectImpl& o = *objects_[e.fullId];
+        if (!o.widget_) return;
+        if (d.contains("button") && d["button"].contains("onClick"))
+            o.widget_->button->onClick = bindingList(e, d["button"]["onClick"], "button 'onClick'");
+        if (d.contains("pointerDown")) o.widget_->pointerDown = bindingList(e, d["pointerDown"], "'pointerDown'");
+        if (d.contains("pointerUp")) o.widget_->pointerUp = bindingList(e, d["pointerUp"], "'pointerUp'");
+    }
+
+    Runtime& rt_;
+    bool templates_;
+    std::vector<Entry> entries_;
+    std::set<std::string> ids_;
+    std::map<std::string, ObjectImpl*> objects_;
+};
+
+}  // namespace
+
+std::map<int, std::string> readBuildList(const fs::path& contentDir) {
+    const fs::path file = contentDir / "build.json";
+    json doc = readJson(file);
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_object())
+        throw LoadError(file.string(), "", "expected {\"scenes\": {\"0\": \"scenes/....json\", ...}}");
+    std::map<int, std::string> out;
+    for (auto it = doc["scenes"].begin(); it != doc["scenes"].end(); ++it) {
+        int index = -1;
+        try {
+            std::size_t used = 0;
+            index = std::stoi(it.key(), &used);
+            if (used != it.key().size()) index = -1;
+        } catch (...) {
+        }
+        if (index < 0 || index > 94) throw LoadError(file.string(), "scenes", "'" + it.key() + "' is not a build index 0 to 94");
+        if (!it->is_string()) throw LoadError(file.string(), "scenes." + it.key(), "expected a scene file name");
+        out[index] = it->get<std::string>();
+    }
+    return out;
+}
+
+void loadSceneFile(Runtime& rt, const fs::path& file) {
+    Builder(rt, false).build(readJson(file), file.string());
+}
+
+ObjectImpl& loadPrefabTemplate(Runtime& rt, const std::string& file) {
+    const fs::path path = rt.contentDir() / file;
+    json doc = readJson(path);
+    ObjectImpl* root = Builder(rt, true).build(doc, path.string());
+    if (!root) throw LoadError(path.string(), "", "the prefab has no objects");
+    return *root;
+}
+
+void copyComponents(Runtime& rt, ObjectImpl& s, ObjectImpl& d) {
+    if (s.body_ && !s.body_->implicit) {
+        d.body_ = std::make_unique<BodyImpl>(d, s.body_->type_);
+        d.body_->def = s.body_->def;
+    }
+    for (auto& c : s.colliders_) d.colliders_.push_back(std::make_unique<ColliderImpl>(d, c->def));
+    if (!s.animatorFile.empty()) {
+        d.animatorFile = s.animatorFile;
+        d.animator_ = std::make_unique<AnimatorProxy>(
+            rt, d, std::make_unique<AnimatorImpl>(rt.controller(s.animatorFile), rt.log(), d.name_));
+    }
+    if (s.audio_) {
+        d.audio_ = std::make_unique<AudioSourceImpl>(rt, d.name_);
+        d.audio_->clip = s.audio_->clip;
+        d.audio_->loop = s.audio_->loop;
+        d.audio_->playOnStart = s.audio_->playOnStart;
+    }
+    if (s.sprite_) d.sprite_ = std::make_unique<SpriteRenderer>(*s.sprite_);
+    if (s.camera_) d.camera_ = std::make_unique<CameraDef>(*s.camera_);
+    if (s.widget_) {
+        auto w = std::make_unique<WidgetPart>();
+        w->isCanvas = s.widget_->isCanvas;
+        w->canvas = s.widget_->canvas;
+        w->rect = s.widget_->rect;
+        w->raycast = s.widget_->raycast;
+        w->pointerDown = s.widget_->pointerDown;
+        w->pointerUp = s.widget_->pointerUp;
+        if (s.widget_->button) w->button = std::make_unique<ButtonImpl>(*s.widget_->button);
+        if (s.widget_->text) w->text = std::make_unique<TextImpl>(*s.widget_->text);
+        if (s.widget_->image) {
+            w->image = std::make_unique<ImageImpl>(d);
+            w->image->sprite_ = s.widget_->image->sprite_;
+            std::copy(std::begin(s.widget_->image->color), std::end(s.widget_->image->color), w->image->color);
+        }
+        d.widget_ = std::move(w);
+    }
+}
+
+void copyBehaviours(Runtime& rt, const CopyMap& map) {
+    auto copyOf = [&](ObjectImpl* o) -> ObjectImpl* {
+        for (auto& [from, to] : map)
+            if (from == o) return to;
+        return nullptr;
+    };
+    // A reference into the copied tree moves to the copy; any other stays.
+    auto remap = [&](FieldValue& v) {
+        std::visit(
+            [&](auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, Object*>) {
+                    if (auto* c = copyOf(static_cast<ObjectImpl*>(x))) x = c;
+                } else if constexpr (std::is_pointer_v<T>) {
+                    if (!x) return;
+                    for (auto& [from, to] : map) {
+                        if constexpr (std::is_same_v<T, Body*>) { if (from->body() == x) x = to->body(); }
+                        else if constexpr (std::is_same_v<T, Animator*>) { if (from->animator() == x) x = to->animator(); }
+                        else if constexpr (std::is_same_v<T, AudioSource*>) { if (from->audio() == x) x = to->audio(); }
+                        else if constexpr (std::is_same_v<T, Button*>) { if (from->button() == x) x = to->button(); }
+                        else if constexpr (std::is_same_v<T, Text*>) { if (from->text() == x) x = to->text(); }
+                        else if constexpr (std::is_same_v<T, Image*>) { if (from->image() == x) x = to->image(); }
+                    }
+                }
+            },
+            v);
+    };
+    for (auto& [from, to] : map) {
+        for (auto& slot : from->behaviours_) {
+            const ClassInfo* info = ClassRegistry::instance().of(*slot.b);
+            if (!info) continue;
+            auto b = info->create();
+            b->attach(*to, rt);
+            b->setEnabled(slot.b->enabled());
+            for (const auto& f : info->fields) {
+                if (!f.isPublic) continue;
+                FieldValue v = f.get(*slot.b);
+                remap(v);
+                f.set(*b, v);
+            }
+            to->behaviours_.push_back({std::move(b), false});
+        }
+        if (from->widget_ && to->widget_) {
+            auto fix = [&](std::vector<Binding>& list) {
+                for (auto& b : list)
+                    if (auto* c = copyOf(b.target)) b.target = c;
+            };
+            fix(to->widget_->pointerDown);
+            fix(to->widget_->pointerUp);
+            if (to->widget_->button) fix(to->widget_->button->onClick);
+        }
+    }
+}
+
+bool validateContent(const fs::path& contentDir, std::ostream& out) {
+    DevLog log;
+    log.setEcho(false);
+    Services services;
+    services.log = &log;
+    RuntimeConfig config;
+    config.contentDir = contentDir;
+    int checked = 0;
+    try {
+        std::set<fs::path> scenes;
+        for (const auto& [index, file] : readBuildList(contentDir)) {
+            Runtime rt(config, services);
+            rt.loadSceneFileNow(contentDir / file, index);
+            scenes.insert(fs::weakly_canonical(contentDir / file));
+            ++checked;
+        }
+        for (const char* folder : {"scenes", "prefabs", "animators"}) {
+            if (!fs::is_directory(contentDir / folder)) continue;
+            std::vector<fs::path> files;
+            for (const auto& entry : fs::recursive_directory_iterator(contentDir / folder))
+                if (entry.path().extension() == ".json") files.push_back(entry.path());
+            std::sort(files.begin(), files.end());
+            for (const auto& f : files) {
+                Runtime rt(config, services);
+                const std::string rel = fs::relative(f, contentDir).generic_string();
+                if (std::string(folder) == "scenes") {
+                    if (scenes.count(fs::weakly_canonical(f))) continue;
+                    rt.loadSceneFileNow(f);
+                } else if (std::string(folder) == "prefabs") {
+                    rt.prefabTemplate(rel);
+                } else {
+                    auto ctl = rt.controller(rel);
+                    for (const auto& s : ctl->spriteNames())
+                        if (!assetExists(contentDir, "sprites", s, ".png"))
+                            throw LoadError(f.string(), "", "no sprite '" + s + "' in content/sprites");
+                }
+                ++checked;
+            }
+        }
+    } catch (const LoadError& e) {
+        out << e.what() << "\n";
+        return false;
+    }
+    out << "content is valid: " << checked << " files checked\n";
+    return true;
+}
+
+}  // namespace sh::engine
