@@ -1,0 +1,353 @@
+#include "engine/preferences.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "engine/devlog.h"
+
+namespace fs = std::filesystem;
+using sh::engine::DevLog;
+using sh::engine::FilePreferences;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        static int counter = 0;
+        path_ = fs::temp_directory_path() /
+                ("springhare-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Quiet {
+    DevLog log;
+    Quiet() { log.setEcho(false); }
+};
+
+}  // namespace
+
+TEST(FilePreferences, KindsReplaceEachOtherAndAbsentKeysGiveFallbacks) {
+    TempDir dir;
+    Quiet q;
+    FilePreferences prefs(dir.path() / "p.json", q.log);
+
+    EXPECT_FALSE(prefs.hasKey("cansayisi"));
+    EXPECT_EQ(prefs.getInt("cansayisi", 7), 7);
+    EXPECT_EQ(prefs.getString("cansayisi", "none"), "none");
+    EXPECT_EQ(prefs.getInt("cansayisi"), 0);
+    EXPECT_EQ(prefs.getString("cansayisi"), "");
+
+    prefs.setInt("k", 3);
+    EXPECT_TRUE(prefs.hasKey("k"));
+    EXPECT_EQ(prefs.getInt("k", 9), 3);
+    EXPECT_EQ(prefs.getString("k", "fb"), "fb");
+
+    prefs.setString("k", "yok");
+    EXPECT_TRUE(prefs.hasKey("k"));
+    EXPECT_EQ(prefs.getString("k"), "yok");
+    EXPECT_EQ(prefs.getInt("k", -1), -1);
+
+    prefs.setInt("k", 5);
+    EXPECT_EQ(prefs.getString("k", "fb"), "fb");
+    EXPECT_EQ(prefs.snapshot(), (nlohmann::json{{"ints", {{"k", 5}}}, {"texts", nlohmann::json::object()}}));
+
+    // Keys are exact and case-sensitive.
+    EXPECT_FALSE(prefs.hasKey("K"));
+    EXPECT_TRUE(q.log.lines().empty());
+}
+
+TEST(FilePreferences, ReopenReadsBackEveryValueAndLeavesOnlyTheStore) {
+    TempDir dir;
+    Quiet q;
+    const fs::path file = dir.path() / "nested" / "deeper" / "preferences.json";
+    const std::vector<std::pair<std::string, int>> ints = {
+        {"min", INT_MIN}, {"minus", -1}, {"zero", 0}, {"max", INT_MAX}, {"7.leveldekiyildiz", 3}};
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"empty", ""},
+        {"olumtarihi1", "2024-02-29 23:59:59"},
+        {"turkish", "Kaç yaşındasın?"},
+        {"chinese", "你幾歲？"},
+        {"awkward", "line\nbreak \"quoted\" \\ tab\t"},
+        {"", "empty key"},
+    };
+    {
+        FilePreferences prefs(file, q.log);
+        for (const auto& [k, v] : ints) prefs.setInt(k, v);
+        for (const auto& [k, v] : texts) prefs.setString(k, v);
+        EXPECT_EQ(nlohmann::json::parse(readFile(file)), prefs.snapshot());
+    }
+    FilePreferences again(file, q.log);
+    for (const auto& [k, v] : ints) EXPECT_EQ(again.getInt(k, 42), v) << k;
+    for (const auto& [k, v] : texts) EXPECT_EQ(again.getString(k, "x"), v) << k;
+    EXPECT_EQ(again.path(), file);
+    EXPECT_EQ(entries(file.parent_path()), std::vector<std::string>{"preferences.json"});
+    EXPECT_TRUE(q.log.lines().empty());
+}
+
+TEST(FilePreferences, TextsThatAreNotUtf8StillLeaveAReadableFile) {
+    TempDir dir;
+    Quiet q;
+    const fs::path file = dir.path() / "p.json";
+    {
+        FilePreferences prefs(file, q.log);
+        prefs.setString("bad\xff", "bytes \xc3\x28 here");
+        prefs.setInt("after", 1);
+    }
+    FilePreferences again(file, q.log);
+    EXPECT_EQ(again.getInt("after"), 1);
+    EXPECT_TRUE(q.log.lines().empty());
+}
+
+TEST(FilePreferences, DamagedStoreIsKeptAsideAndTheStoreStartsEmpty) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"empty file", ""},
+        {"cut short", "{\"ints\": {\"cansayisi\": 5"},
+        {"not json", "cansayisi=5"},
+        {"array", "[1, 2]"},
+        {"ints not an object", "{\"ints\": [1]}"},
+        {"text in ints", "{\"ints\": {\"a\": \"x\"}}"},
+        {"fraction", "{\"ints\": {\"a\": 1.5}}"},
+        {"beyond 32 bits", "{\"ints\": {\"a\": 4294967296}}"},
+        {"below 32 bits", "{\"ints\": {\"a\": -2147483649}}"},
+        {"number in texts", "{\"texts\": {\"a\": 1}}"},
+        {"key of both kinds", "{\"ints\": {\"a\": 1}, \"texts\": {\"a\": \"b\"}}"},
+        {"unknown member", "{\"ints\": {}, \"other\": {}}"},
+        {"not utf-8", "{\"texts\": {\"a\": \"\xff\"}}"},
+    };
+    const std::regex asideName(R"(p\.json\.damaged-\d{8}-\d{6}(-\d+)?)");
+    for (const auto& [name, content] : cases) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        Quiet q;
+        const fs::path file = dir.path() / "p.json";
+        writeFile(file, content);
+
+        FilePreferences prefs(file, q.log);
+        EXPECT_FALSE(prefs.hasKey("a"));
+        EXPECT_FALSE(prefs.hasKey("cansayisi"));
+        EXPECT_FALSE(fs::exists(file));
+        const std::vector<std::string> names = entries(dir.path());
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_TRUE(std::regex_match(names[0], asideName)) << names[0];
+        EXPECT_EQ(readFile(dir.path() / names[0]), content);
+        ASSERT_EQ(q.log.lines().size(), 1u);
+        const std::string& line = q.log.lines()[0].text;
+        EXPECT_NE(line.find(file.string()), std::string::npos) << line;
+        EXPECT_NE(line.find((dir.path() / names[0]).string()), std::string::npos) << line;
+
+        // The fresh store works and is read back without complaint.
+        prefs.setInt("a", 2);
+        FilePreferences again(file, q.log);
+        EXPECT_EQ(again.getInt("a"), 2);
+        EXPECT_EQ(q.log.lines().size(), 1u);
+    }
+}
+
+TEST(FilePreferences, UnreadableStoreIsKeptAsideAndRepeatedDamageOverwritesNothing) {
+    TempDir dir;
+    Quiet q;
+    const fs::path file = dir.path() / "p.json";
+    fs::create_directories(file / "inside");  // a directory where the file should be
+    { FilePreferences prefs(file, q.log); }
+    writeFile(file, "first damage");
+    { FilePreferences prefs(file, q.log); }
+    writeFile(file, "second damage");
+    { FilePreferences prefs(file, q.log); }
+
+    EXPECT_EQ(q.log.lines().size(), 3u);
+    int dirs = 0;
+    std::vector<std::string> contents;
+    for (const std::string& name : entries(dir.path())) {
+        const fs::path p = dir.path() / name;
+        if (fs::is_directory(p))
+            ++dirs;
+        else
+            contents.push_back(readFile(p));
+    }
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(dirs, 1);
+    EXPECT_EQ(contents, (std::vector<std::string>{"first damage", "second damage"}));
+}
+
+TEST(FilePreferences, FailedWriteLogsAndKeepsTheOldFile) {
+    TempDir dir;
+    Quiet q;
+    const fs::path file = dir.path() / "p.json";
+    { FilePreferences(file, q.log).setInt("cansayisi", 3); }
+    const std::string before = readFile(file);
+
+    FilePreferences prefs(file, q.log);
+    {
+        // A tiny file size limit stands in for a full disk (and works as root).
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit tiny = old;
+        tiny.rlim_cur = 16;
+        auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        prefs.setString("olumtarihi1", "2024-02-29 23:59:59");
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldHandler);
+    }
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(prefs.getString("olumtarihi1"), "2024-02-29 23:59:59");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.json"});
+    ASSERT_EQ(q.log.lines().size(), 1u);
+    EXPECT_NE(q.log.lines()[0].text.find(file.string()), std::string::npos) << q.log.lines()[0].text;
+
+    // The next write that fits carries the earlier value along.
+    prefs.setInt("cansayisi", 2);
+    FilePreferences again(file, q.log);
+    EXPECT_EQ(again.getString("olumtarihi1"), "2024-02-29 23:59:59");
+    EXPECT_EQ(again.getInt("cansayisi"), 2);
+}
+
+TEST(FilePreferences, DirectoryThatCannotBeCreatedIsLoggedNotFatal) {
+    TempDir dir;
+    Quiet q;
+    writeFile(dir.path() / "blocker", "a file, not a directory");
+    const fs::path file = dir.path() / "blocker" / "p.json";
+    FilePreferences prefs(file, q.log);
+    prefs.setInt("musiconoroff", 1);
+    EXPECT_EQ(prefs.getInt("musiconoroff"), 1);
+    ASSERT_EQ(q.log.lines().size(), 1u);
+    EXPECT_NE(q.log.lines()[0].text.find(file.string()), std::string::npos);
+}
+
+// A child process writes as fast as it can; the parent kills it at varied
+// moments. Each time, the store must open cleanly with a state that some
+// complete write produced.
+TEST(FilePreferences, SurvivesBeingKilledAtAnyMoment) {
+    TempDir dir;
+    const fs::path file = dir.path() / "p.json";
+    {
+        Quiet q;
+        FilePreferences prefs(file, q.log);
+        // Padding makes every write long enough to be cut in the middle.
+        for (int i = 0; i < 300; ++i) prefs.setString("pad" + std::to_string(i), std::string(100, 'x'));
+        prefs.setInt("counter", 0);
+        prefs.setString("copy", "0");
+    }
+    int last = 0;
+    for (int round = 0; round < 40; ++round) {
+        // The child reports each completed pair of writes through a pipe, so
+        // the kill comes after real progress however slow the machine is.
+        int progress[2];
+        ASSERT_EQ(::pipe(progress), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(progress[0]);
+            DevLog log;
+            log.setEcho(false);
+            FilePreferences prefs(file, log);
+            // An earlier child may have died between the two writes.
+            prefs.setString("copy", std::to_string(prefs.getInt("counter")));
+            for (int i = prefs.getInt("counter") + 1; i < INT_MAX; ++i) {
+                prefs.setInt("counter", i);
+                prefs.setString("copy", std::to_string(i));
+                const char done = 1;
+                if (::write(progress[1], &done, 1) != 1) ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ::close(progress[1]);
+        const int acknowledged = round % 3;
+        for (int i = 0; i < acknowledged; ++i) {
+            char done = 0;
+            ASSERT_EQ(::read(progress[0], &done, 1), 1);
+        }
+        // Then a varied moment within the writes that follow.
+        std::this_thread::sleep_for(std::chrono::microseconds((round * 1777) % 6000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(progress[0]);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        Quiet q;
+        FilePreferences prefs(file, q.log);
+        ASSERT_TRUE(q.log.lines().empty()) << "round " << round << ": " << q.log.lines()[0].text;
+        const int counter = prefs.getInt("counter", -1);
+        const int copy = std::atoi(prefs.getString("copy").c_str());
+        EXPECT_GE(counter, last + acknowledged) << "round " << round;
+        EXPECT_TRUE(copy == counter || copy == counter - 1) << counter << " vs " << copy;
+        EXPECT_EQ(prefs.getString("pad299"), std::string(100, 'x'));
+        last = counter;
+    }
+    EXPECT_GT(last, 0);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.json"});
+}
+
+TEST(FilePreferences, DefaultPathFollowsXdgDataHomeThenHome) {
+    auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto xdg = saved("XDG_DATA_HOME");
+    const auto home = saved("HOME");
+
+    ::setenv("HOME", "/home/tavsan", 1);
+    ::setenv("XDG_DATA_HOME", "/data/xdg", 1);
+    EXPECT_EQ(sh::engine::defaultPreferencesPath(), fs::path("/data/xdg/springhare/preferences.json"));
+    for (const char* ignored : {"", "relative/dir"}) {
+        ::setenv("XDG_DATA_HOME", ignored, 1);
+        EXPECT_EQ(sh::engine::defaultPreferencesPath(),
+                  fs::path("/home/tavsan/.local/share/springhare/preferences.json"))
+            << ignored;
+    }
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(sh::engine::defaultPreferencesPath(),
+              fs::path("/home/tavsan/.local/share/springhare/preferences.json"));
+
+    auto restore = [](const char* name, const std::optional<std::string>& v) {
+        if (v)
+            ::setenv(name, v->c_str(), 1);
+        else
+            ::unsetenv(name);
+    };
+    restore("XDG_DATA_HOME", xdg);
+    restore("HOME", home);
+}
