@@ -214,6 +214,7 @@ void Runtime::dispatchContacts(bool withStay) {
             ColliderImpl& other = side == 0 ? *e.b : *e.a;
             ObjectImpl& o = self.owner_;
             if (!o.activeInHierarchy()) continue;
+            if (removing_ && o.destroyed) continue;  // only survivors hear a removal
             Contact c{other.owner_, other, other.owner_.body()};
             for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
                 auto& slot = o.behaviours_[j];
@@ -286,7 +287,9 @@ void Runtime::removeDestroyed() {
     // Bodies first, so survivors hear their contacts end while both sides exist.
     for (auto* o : order_)
         if (o->destroyed) physics_->destroy(*o);
+    removing_ = true;
     dispatchContacts(false);
+    removing_ = false;
     std::erase_if(routines_, [](const RoutineSlot& s) { return s.owner->destroyed; });
     for (auto& t : timedDestroys_)
         if (t.object && t.object->destroyed) t.object = nullptr;

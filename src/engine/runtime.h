@@ -191,6 +191,7 @@ private:
     std::string sceneFile_;
     std::optional<int> pendingLoad_;
     bool building_ = false;
+    bool removing_ = false;
     std::map<int, ObjectImpl*> pressed_;
 
     // Time.
