@@ -50,6 +50,7 @@ void BodyImpl::addForce(Vec2 f) {
 
 Object& ColliderImpl::object() { return owner_; }
 Object& ImageImpl::object() { return owner_; }
+Object& ButtonImpl::object() { return *owner_; }
 
 ObjectImpl::ObjectImpl(Runtime& rt, int id) : rt_(rt), id_(id) {}
 ObjectImpl::~ObjectImpl() = default;
@@ -101,6 +102,9 @@ void ObjectImpl::teleportBodies() {
         const Placement w = world();
         body_->b2->SetTransform(b2Vec2(w.position.x, w.position.y), float(w.rotation * kDegToRad));
         body_->b2->SetAwake(true);
+        // A static body cannot wake, and a sleeping body resting on it would
+        // hang in the air: wake whatever touches it.
+        for (b2ContactEdge* e = body_->b2->GetContactList(); e; e = e->next) e->other->SetAwake(true);
     }
     for (auto* c : children_) c->teleportBodies();
 }

@@ -64,6 +64,7 @@ public:
     ColliderImpl(ObjectImpl& owner, ColliderDef def) : owner_(owner), def(std::move(def)) {}
     Object& object() override;
     bool isTrigger() const override { return def.trigger; }
+    std::string_view shape() const override { return def.shape; }
 
     ObjectImpl& owner_;
     ColliderDef def;
@@ -120,8 +121,11 @@ struct WidgetPart {
 
 class ButtonImpl final : public Button {
 public:
+    explicit ButtonImpl(ObjectImpl& o) : owner_(&o) {}
+    Object& object() override;
     bool interactable() const override { return interactable_; }
     void setInteractable(bool on) override { interactable_ = on; }
+    ObjectImpl* owner_;
     bool interactable_ = true;
     std::vector<Binding> onClick;
 };

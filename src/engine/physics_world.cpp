@@ -132,7 +132,10 @@ void PhysicsWorld::destroy(ObjectImpl& o) {
 }
 
 void PhysicsWorld::setEnabled(ObjectImpl& o, bool on) {
-    if (o.body_ && o.body_->b2 && o.body_->b2->IsEnabled() != on) o.body_->b2->SetEnabled(on);
+    if (o.body_ && o.body_->b2 && o.body_->b2->IsEnabled() != on) {
+        o.body_->b2->SetEnabled(on);
+        findPairs_ |= on;
+    }
 }
 
 void PhysicsWorld::ignoreLayers(int a, int b, bool ignore) {
@@ -149,16 +152,19 @@ void PhysicsWorld::ignorePair(ColliderImpl& a, ColliderImpl& b, bool ignore) {
     if (ignore) ignored_.insert(k);
     else ignored_.erase(k);
     for (auto* f : a.fixtures) f->Refilter();
+    findPairs_ = true;
 }
 
 void PhysicsWorld::refilter(ObjectImpl& o) {
     for (auto& c : o.colliders_)
         for (auto* f : c->fixtures) f->Refilter();
+    findPairs_ = true;
 }
 
 void PhysicsWorld::refilterAll() {
     for (b2Body* b = world_.GetBodyList(); b; b = b->GetNext())
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+    findPairs_ = true;
 }
 
 bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
@@ -200,7 +206,21 @@ void PhysicsWorld::touch(b2Contact* c, int delta) {
 void PhysicsWorld::BeginContact(b2Contact* c) { touch(c, +1); }
 void PhysicsWorld::EndContact(b2Contact* c) { touch(c, -1); }
 
-void PhysicsWorld::step(float dt) { world_.Step(dt, 8, 3); }
+void PhysicsWorld::step(float dt) {
+    if (findPairs_) {
+        // Pairs switched back on begin touching in this step, not the one after.
+        const_cast<b2ContactManager&>(world_.GetContactManager()).FindNewContacts();
+        findPairs_ = false;
+        // Box2D wakes the bodies of a new solid pair but not of a trigger pair, and a
+        // pair of a sleeping body and a static one is never tested.
+        for (b2Contact* c = world_.GetContactList(); c; c = c->GetNext())
+            if (!c->IsTouching() && (c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor())) {
+                c->GetFixtureA()->GetBody()->SetAwake(true);
+                c->GetFixtureB()->GetBody()->SetAwake(true);
+            }
+    }
+    world_.Step(dt, 8, 3);
+}
 
 std::vector<ContactEvent> PhysicsWorld::takeEvents(bool withStay) {
     std::vector<ContactEvent> out;

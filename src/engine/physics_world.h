@@ -69,6 +69,9 @@ private:
     std::set<PairKey> ignored_;
     std::map<PairKey, PairState> touching_;
     std::vector<ContactEvent> events_;
+    // Set when a switch or an enabled body may make pairs that Box2D would only
+    // look for after the next step's collision pass, a step late.
+    bool findPairs_ = false;
     std::uint64_t nextSerial_ = 1;
     std::map<const ColliderImpl*, std::uint64_t> serial_;
 };

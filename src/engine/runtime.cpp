@@ -13,6 +13,9 @@ namespace sh::engine {
 
 namespace {
 constexpr float kRadToDeg = float(180.0 / 3.14159265358979323846);
+// Frame durations arrive as floats (0.02 s is 0.0199999996), so game time
+// drifts just below whole multiples; a wait of 0.5 s must still end after 25 frames of 0.02 s.
+constexpr double kWaitSlack = 1e-6;
 }
 
 // ---- animator proxy -------------------------------------------------------
@@ -49,12 +52,16 @@ void Runtime::clearScene() {
 }
 
 void Runtime::loadSceneNow(int buildIndex) {
-    const auto list = readBuildList(config_.contentDir);
+    const bool named = !config_.buildList.empty();
+    const std::filesystem::path listFile = named ? config_.buildList : config_.contentDir / "build.json";
+    const auto list = readBuildListFile(listFile);
     auto it = list.find(buildIndex);
     if (it == list.end())
-        throw LoadError((config_.contentDir / "build.json").string(), "",
-                        "no scene with build index " + std::to_string(buildIndex));
-    loadSceneFileNow(config_.contentDir / it->second, buildIndex);
+        throw LoadError(listFile.string(), "", "no scene with build index " + std::to_string(buildIndex));
+    std::filesystem::path scene = it->second;
+    if (!named) scene = config_.contentDir / scene;
+    else if (!std::filesystem::exists(scene)) scene = listFile.parent_path() / scene;
+    loadSceneFileNow(scene, buildIndex);
 }
 
 void Runtime::loadSceneFileNow(const std::filesystem::path& file, int buildIndex) {
@@ -171,7 +178,7 @@ void Runtime::frame(float unscaledSeconds) {
     eachBehaviour([](Behaviour& b) { b.lateUpdate(); });
     // 8. Removals.
     for (auto& t : timedDestroys_)
-        if (t.object && gameTime_ + 1e-9 >= t.at) {
+        if (t.object && gameTime_ + kWaitSlack >= t.at) {
             markDestroyed(*t.object);
             t.object = nullptr;
         }
@@ -190,6 +197,7 @@ void Runtime::frame(float unscaledSeconds) {
 }
 
 void Runtime::fixedStep() {
+    ++stepCount_;
     eachBehaviour([](Behaviour& b) { b.fixedUpdate(); });
     physics_->step(config_.fixedStep);
     for (std::size_t i = 0, n = order_.size(); i < n; ++i)
@@ -197,14 +205,28 @@ void Runtime::fixedStep() {
     dispatchContacts(true);
 }
 
-void Runtime::syncFromBodies(ObjectImpl& o) {
-    if (o.body_ && o.body_->b2 && o.body_->type_ != BodyType::Static && o.body_->b2->IsEnabled()) {
-        const b2Vec2 p = o.body_->b2->GetPosition();
-        const float z = o.world().position.z;
-        o.setWorldFromBody({p.x, p.y, z}, o.body_->b2->GetAngle() * kRadToDeg);
+namespace {
+// Transforms follow moving bodies; a static body (a collider without a body of
+// its own) under a parent that the simulation moved is carried along with it.
+void syncTree(ObjectImpl& o, bool parentMoved) {
+    bool moved = parentMoved;
+    BodyImpl* b = o.body_.get();
+    if (b && b->b2 && b->b2->IsEnabled()) {
+        if (b->type_ != BodyType::Static) {
+            const Placement before = o.local_;
+            const b2Vec2 p = b->b2->GetPosition();
+            o.setWorldFromBody({p.x, p.y, o.world().position.z}, b->b2->GetAngle() * kRadToDeg);
+            moved |= !(o.local_.position == before.position) || o.local_.rotation != before.rotation;
+        } else if (parentMoved) {
+            const Placement w = o.world();
+            b->b2->SetTransform(b2Vec2(w.position.x, w.position.y), w.rotation / kRadToDeg);
+        }
     }
-    for (auto* c : o.children_) syncFromBodies(*c);
+    for (auto* c : o.children_) syncTree(*c, moved);
 }
+}  // namespace
+
+void Runtime::syncFromBodies(ObjectImpl& o) { syncTree(o, false); }
 
 void Runtime::dispatchContacts(bool withStay) {
     auto events = physics_->takeEvents(withStay);
@@ -258,7 +280,7 @@ void Runtime::runRoutines() {
     for (std::size_t i = 0; i < n; ++i) {
         auto& slot = routines_[i];
         if (slot.routine.done() || slot.owner->destroyed) continue;
-        if (gameTime_ + 1e-9 < slot.resumeAt) continue;
+        if (gameTime_ + kWaitSlack < slot.resumeAt) continue;
         slot.routine.resume();
         // The routine may have started others: index again.
         auto& s = routines_[i];

@@ -35,6 +35,10 @@ struct RuntimeConfig {
     float fixedStep = 0.02f;
     float maxStepTime = 0.3333333f;  // scaled time taken per frame at most
     Vec2 screen{1920, 1080};
+    /// Empty: contentDir/build.json, whose scene files are relative to contentDir.
+    /// Set (tests): this build list, whose scene files are relative to the working
+    /// directory, or else to the list's own folder.
+    std::filesystem::path buildList;
 };
 
 struct TriggerEvent {
@@ -126,6 +130,10 @@ public:
     int frameCount() const { return frameCount_; }
     const std::string& sceneFile() const { return sceneFile_; }
     bool pendingSceneLoad() const { return pendingLoad_.has_value(); }
+    /// Physics steps taken so far, and how far the leftover time reaches into
+    /// the next one (0 to 1): a front-end draws between the last two steps.
+    long long stepCount() const { return stepCount_; }
+    float stepFraction() const { return config_.fixedStep > 0 ? float(accumulator_ / config_.fixedStep) : 0.f; }
     /// The widget each pointer went down on, until it goes up.
     std::map<int, ObjectImpl*>& pressedWidgets() { return pressed_; }
 
@@ -198,6 +206,7 @@ private:
     double gameTime_ = 0, unscaledTime_ = 0, deltaTime_ = 0, unscaledDelta_ = 0, accumulator_ = 0;
     float timeScale_ = 1;
     int frameCount_ = 0;
+    long long stepCount_ = 0;
 
     std::vector<SoundEvent> sounds_;
     std::vector<TriggerEvent> triggers_;

@@ -102,11 +102,9 @@ public:
                 stepIndex_ = int(i);
                 try {
                     step(steps[i]);
-                } catch (const Malformed& e) {
-                    err_ << file_.string() << ": step " << i << " " << steps[i].dump() << ": " << e.what() << "\n";
-                    cleanUp();
-                    return 2;
-                } catch (const json::exception& e) {
+                } catch (const std::exception& e) {
+                    // Malformed, a value of the wrong type, content that does not load, a
+                    // path part that is no number: all name the step.
                     err_ << file_.string() << ": step " << i << " " << steps[i].dump() << ": " << e.what() << "\n";
                     cleanUp();
                     return 2;
@@ -118,6 +116,10 @@ public:
             return 2;
         } catch (const LoadError& e) {
             err_ << e.what() << "\n";
+            cleanUp();
+            return 2;
+        } catch (const std::exception& e) {
+            err_ << file_.string() << ": " << e.what() << "\n";
             cleanUp();
             return 2;
         }
@@ -140,7 +142,7 @@ private:
     void setUp(const json& doc) {
         if (!doc.is_object()) throw Malformed("a scenario is a JSON object");
         for (auto it = doc.begin(); it != doc.end(); ++it) {
-            static const char* known[] = {"scene", "screen", "frame", "language", "network", "clock", "prefs", "ads", "steps", "comment"};
+            static const char* known[] = {"scene", "build_list", "screen", "frame", "language", "network", "clock", "prefs", "ads", "steps", "comment"};
             bool ok = false;
             for (auto* k : known) ok |= it.key() == k;
             if (!ok) throw Malformed("unknown key '" + it.key() + "'");
@@ -160,6 +162,13 @@ private:
         if (!start) throw Malformed("\"clock\" must read \"YYYY-MM-DD HH:MM:SS\", got \"" + clock + "\"");
         o.manualClock = *start;
         if (doc.contains("ads")) o.ads = adSettings(doc["ads"]);
+        if (doc.contains("build_list")) {
+            // The build list that scene indices load from, found like "scene".
+            if (!doc["build_list"].is_string()) throw Malformed("\"build_list\" must be a build list file");
+            fs::path p = doc["build_list"].get<std::string>();
+            if (!fs::exists(p) && fs::exists(file_.parent_path() / p)) p = file_.parent_path() / p;
+            o.runtime.buildList = p;
+        }
 
         // A fresh store in a temporary folder of its own.
         std::random_device rd;
@@ -396,6 +405,9 @@ private:
         auto parts = split(path);
         if (parts[0] == "prefs" && parts.size() == 2) return setPref(parts[1], v);
         if (parts[0] == "time" && parts.size() == 2 && parts[1] == "scale") return rt().setTimeScale(v.get<float>());
+        // Stands in for the layer switches of behaviours a fixture leaves out.
+        if (parts[0] == "physics" && parts.size() == 4 && parts[1] == "touch")
+            return rt().ignoreLayerCollision(std::stoi(parts[2]), std::stoi(parts[3]), !v.get<bool>());
         if (parts.size() < 2) throw Malformed("a path is OBJECT/WHAT, got '" + path + "'");
         ObjectImpl* o = object(parts[0]);
         const std::string& what = parts[1];
@@ -464,7 +476,26 @@ private:
             return;
         }
         if (s.contains("app_pause")) return rt().applicationPause(s["app_pause"].get<bool>());
-        if (s.contains("load_scene")) return rt().loadSceneNow(s["load_scene"].get<int>());
+        if (s.contains("load_scene")) {
+            // A build index, or a scene file as for "scene".
+            const json& scene = s["load_scene"];
+            if (scene.is_string()) {
+                fs::path p = scene.get<std::string>();
+                if (!fs::exists(p) && fs::exists(file_.parent_path() / p)) p = file_.parent_path() / p;
+                return rt().loadSceneFileNow(p);
+            }
+            return rt().loadSceneNow(scene.get<int>());
+        }
+        if (s.contains("language")) return host_->app().setLanguage(s["language"].get<std::string>());
+        if (s.contains("network")) return host_->app().setNetworkReachable(s["network"].get<bool>());
+        if (s.contains("ad_event")) {
+            const json& e = s["ad_event"];
+            if (!e.is_object() || !e.contains("kind") || !e.contains("code"))
+                throw Malformed("\"ad_event\" is {\"kind\": interstitial|rewarded, \"code\": N, \"error\": TEXT}");
+            if (!host_->ads().inject(e["kind"].get<std::string>(), e["code"].get<int>(), e.value("error", std::string())))
+                throw Malformed("an advert event's kind is \"interstitial\" or \"rewarded\"");
+            return;
+        }
         if (s.contains("read")) return readStep(s["read"]);
         if (s.contains("expect")) return expect(s);
         throw Malformed("unknown verb '" + s.begin().key() + "'");

@@ -145,6 +145,8 @@ private:
             throw LoadError(file, at, "a prefab instance needs an \"id\"");
         const std::string pfile = d["prefab"].get<std::string>();
         const fs::path path = rt_.contentDir() / pfile;
+        if (!fs::is_regular_file(path))
+            throw LoadError(file, at + " (" + d["id"].get<std::string>() + ")", "no prefab '" + pfile + "' in content");
         json doc = readJson(path);
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].empty())
             throw LoadError(path.string(), "", "expected an object with a non-empty \"objects\" array");
@@ -321,12 +323,10 @@ private:
         }
         if (d.contains("animator")) {
             const std::string file = get<std::string>(e, d, "animator", std::string(), "");
-            std::shared_ptr<const AnimatorController> ctl;
-            try {
-                ctl = rt_.controller(file);
-            } catch (const LoadError&) {
-                throw;
-            }
+            // A missing controller is this object's fault; a bad one names its own file.
+            if (!fs::is_regular_file(content / file))
+                fail(e, "'animator'", "no animator controller '" + file + "' in content");
+            std::shared_ptr<const AnimatorController> ctl = rt_.controller(file);
             for (const auto& s : ctl->spriteNames())
                 if (!assetExists(content, "sprites", s, ".png"))
                     throw LoadError((content / file).string(), "", "no sprite '" + s + "' in content/sprites");
@@ -381,7 +381,7 @@ private:
         w->raycast = get<bool>(e, d, "raycast", true, "");
         if (d.contains("button")) {
             checkKeys(e, d["button"], {"interactable", "onClick"}, "button");
-            w->button = std::make_unique<ButtonImpl>();
+            w->button = std::make_unique<ButtonImpl>(o);
             w->button->interactable_ = get<bool>(e, d["button"], "interactable", true, "button ");
         }
         if (d.contains("text")) {
@@ -411,8 +411,12 @@ private:
             if (!o) throw std::runtime_error("no object with id '" + v["ref"].get<std::string>() + "'");
             return o;
         }
-        if (v.is_object() && v.size() == 1 && v.contains("prefab") && v["prefab"].is_string())
-            return &rt_.prefabTemplate(v["prefab"].get<std::string>());
+        if (v.is_object() && v.size() == 1 && v.contains("prefab") && v["prefab"].is_string()) {
+            const std::string pfile = v["prefab"].get<std::string>();
+            if (!fs::is_regular_file(rt_.contentDir() / pfile))
+                throw std::runtime_error("no prefab '" + pfile + "' in content");
+            return &rt_.prefabTemplate(pfile);
+        }
         throw std::runtime_error("expected {\"ref\": id}, {\"prefab\": file} or null, got " + jsonKind(v));
     }
 
@@ -498,7 +502,10 @@ private:
 }  // namespace
 
 std::map<int, std::string> readBuildList(const fs::path& contentDir) {
-    const fs::path file = contentDir / "build.json";
+    return readBuildListFile(contentDir / "build.json");
+}
+
+std::map<int, std::string> readBuildListFile(const fs::path& file) {
     json doc = readJson(file);
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_object())
         throw LoadError(file.string(), "", "expected {\"scenes\": {\"0\": \"scenes/....json\", ...}}");
@@ -557,7 +564,10 @@ void copyComponents(Runtime& rt, ObjectImpl& s, ObjectImpl& d) {
         w->raycast = s.widget_->raycast;
         w->pointerDown = s.widget_->pointerDown;
         w->pointerUp = s.widget_->pointerUp;
-        if (s.widget_->button) w->button = std::make_unique<ButtonImpl>(*s.widget_->button);
+        if (s.widget_->button) {
+            w->button = std::make_unique<ButtonImpl>(*s.widget_->button);
+            w->button->owner_ = &d;
+        }
         if (s.widget_->text) w->text = std::make_unique<TextImpl>(*s.widget_->text);
         if (s.widget_->image) {
             w->image = std::make_unique<ImageImpl>(d);

@@ -11,6 +11,8 @@ namespace sh::engine {
 
 /// content/build.json: build index -> scene file (relative to content/).
 std::map<int, std::string> readBuildList(const std::filesystem::path& contentDir);
+/// The same for any build list file.
+std::map<int, std::string> readBuildListFile(const std::filesystem::path& file);
 
 /// Builds the objects of a scene file into the runtime's (empty) scene.
 void loadSceneFile(Runtime& rt, const std::filesystem::path& file);

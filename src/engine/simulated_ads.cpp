@@ -138,6 +138,13 @@ void SimulatedAds::closeEarly() {
     runDue();
 }
 
+bool SimulatedAds::inject(const std::string& kind, int code, std::string error) {
+    Kind* k = kind == interstitial_.name ? &interstitial_ : kind == rewarded_.name ? &rewarded_ : nullptr;
+    if (k == nullptr) return false;
+    queue(*k, code, std::move(error));
+    return true;
+}
+
 void SimulatedAds::queue(Kind& kind, int code, std::string error) {
     pending_.push_back(Event{&kind, code, std::move(error)});
 }

@@ -68,6 +68,9 @@ public:
 
     // For the scenario runner.
     void setFrame(int frame) { frame_ = frame; }
+    /// An event of `kind` ("interstitial" or "rewarded") as a real SDK may
+    /// send it at any time, delivered by the next update. False for another kind.
+    bool inject(const std::string& kind, int code, std::string error = {});
     /// Every initialise that took effect, every show call and every event
     /// delivered, in order.
     const std::vector<AdRecord>& records() const { return records_; }

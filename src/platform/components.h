@@ -34,6 +34,8 @@ public:
     virtual ~Collider() = default;
     virtual Object& object() = 0;
     virtual bool isTrigger() const = 0;
+    /// "box", "circle", "capsule" or "polygon", as the scene gives it.
+    virtual std::string_view shape() const = 0;
 };
 
 /// A sound resource loaded by name from content/sounds. An empty name is no clip.
@@ -68,6 +70,8 @@ public:
 class Button {
 public:
     virtual ~Button() = default;
+    /// The object that carries the button, to show or hide it.
+    virtual Object& object() = 0;
     virtual bool interactable() const = 0;
     virtual void setInteractable(bool on) = 0;
 };
