@@ -1,0 +1,28 @@
+#pragma once
+// The controller of the final story scene, after level 30 (scene 93):
+// moves on by itself after its time, or at once by the skip button.
+#include <optional>
+
+#include "platform/registry.h"
+
+class Menukontrol3 : public sh::Behaviour {
+public:
+    float time = 0;  // seconds of game time since the scene started
+
+private:
+    bool onetime = true;  // the automatic move on has not happened yet
+
+public:
+    sh::Button* button = nullptr;  // the skip button
+
+    void onStart() override;
+    void update() override;
+
+    /// The skip button.
+    void skip();
+
+    static void describe(sh::Describe<Menukontrol3>& d);
+
+private:
+    std::optional<int> next() const;
+};

@@ -1,0 +1,11 @@
+#include "player/huvucsil.h"
+
+#include "common/names.h"
+
+void huvucsil::onTriggerEnter(const sh::Contact& c) {
+    if (c.otherTag() == sh::tags::Carrot) game().destroy(c.other);
+}
+
+void huvucsil::describe(sh::Describe<huvucsil>&) {}
+
+static sh::Registered<huvucsil> registered("huvucsil");

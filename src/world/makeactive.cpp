@@ -1,0 +1,29 @@
+#include "world/makeactive.h"
+
+#include "common/names.h"
+#include "player/tavsankontrol.h"
+
+void makeactive::onTriggerEnter(const sh::Contact& c) {
+    if (c.otherTag() != sh::tags::Player || !onetime) return;
+    onetime = false;
+    if (aa) aa->setActive(true);
+}
+
+void makeactive::update() {
+    // Runs from the scene's start, whether or not the area was entered.
+    const tavsankontrol* rabbit = tavsan ? tavsan->get<tavsankontrol>() : nullptr;
+    if (rabbit && rabbit->havucsayisi > 0 && onetime2) {
+        onetime2 = false;
+        if (bb) bb->setActive(true);
+    }
+}
+
+void makeactive::describe(sh::Describe<makeactive>& d) {
+    d.pub("aa", &makeactive::aa)
+        .pub("bb", &makeactive::bb)
+        .priv("onetime", &makeactive::onetime)
+        .pub("tavsan", &makeactive::tavsan)
+        .priv("onetime2", &makeactive::onetime2);
+}
+
+static sh::Registered<makeactive> registered("makeactive");

@@ -1,0 +1,11 @@
+#include "world/yerkontrol.h"
+
+#include "common/names.h"
+
+void yerkontrol::onContactBegin(const sh::Contact& c) {
+    if (c.otherTag() == sh::tags::Player && c.otherBody) c.otherBody->setVelocity({0, 0});
+}
+
+void yerkontrol::describe(sh::Describe<yerkontrol>&) {}
+
+static sh::Registered<yerkontrol> registered("yerkontrol");
