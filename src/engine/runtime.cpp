@@ -149,7 +149,7 @@ void Runtime::frame(float unscaledSeconds) {
     ++frameCount_;
     unscaledDelta_ = std::max(0.0f, unscaledSeconds);
     unscaledTime_ += unscaledDelta_;
-    deltaTime_ = std::min<double>(unscaledDelta_, config_.maxStepTime) * timeScale_;
+    deltaTime_ = std::min<double>(double(unscaledDelta_) * timeScale_, config_.maxStepTime);
     gameTime_ += deltaTime_;
     if (onFrameStart) onFrameStart(frameCount_, unscaledSeconds);
 

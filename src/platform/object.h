@@ -17,7 +17,8 @@ public:
 
     virtual const std::string& name() const = 0;
     /// False once the object has been destroyed (or is marked for removal this frame).
-    /// References to it stay safe to hold; its behaviours no longer run.
+    /// References to it stay safe to hold; once removed at the end of the frame its
+    /// behaviours no longer run.
     virtual bool exists() const = 0;
     virtual const std::string& tag() const = 0;
     virtual int layer() const = 0;

@@ -78,7 +78,9 @@ std::unique_ptr<Shot> take(const std::string& scene, const std::string& name, co
     fs::create_directories(dir);
     const fs::path png = dir / (name + ".png"), err = dir / (name + ".log");
     fs::remove(png);
-    const std::string cmd = "SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + (dir / "data").string() + "' '" +
+    // Leak checks belong to the engine tests: the drivers the window loads keep
+    // caches to the end, in modules a sanitizer cannot even name.
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + (dir / "data").string() + "' '" +
                             SH_DESKTOP_BINARY + "' --scene '" + (fs::path(SH_TEST_FIXTURES) / "desktop" / scene).string() +
                             "' --window " + window + " --screenshot 3 '" + png.string() + "' " + extra + " 2>'" +
                             err.string() + "'";
