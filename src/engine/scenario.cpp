@@ -379,6 +379,7 @@ private:
             }
             if (what == "sprite") {
                 if (o->image()) return o->image()->sprite();
+                if (o->animator_) return std::string(o->animator_->impl().currentSprite());  // what the screen shows
                 if (o->sprite_) return o->sprite_->sprite;
                 throw Missing("object '" + head + "' has no sprite");
             }
