@@ -7,6 +7,8 @@
 
 #include "common/names.h"
 #include "common/sound.h"
+#include "lives/lives_ledger.h"
+#include "lives/yodo.h"
 
 namespace {
 
@@ -14,10 +16,14 @@ constexpr float kFullGauge = 1.3333334f;  // seconds of charge that fill the gau
 constexpr float kThrowCooldown = 0.6f;
 constexpr float kCameraFollow = 0.6f;  // share of the remaining distance closed each frame
 constexpr float kStill = 0.1f;         // speeds below this count as standing still
+constexpr float kFailedPanelDelay = 0.8f;  // game seconds from the death to the failed panel
 
 // The ten standing, rising and falling bools, right-facing then left-facing.
 constexpr const char* kPoseBools[] = {"idle", "jump", "jump2", "down", "down2",
                                       "idlesol", "jumpsol", "jump2sol", "downsol", "down2sol"};
+// The same ten in the order the death clears them.
+constexpr const char* kDeathClearOrder[] = {"idlesol", "downsol", "down2sol", "jump2sol", "jumpsol",
+                                            "idle",    "down",    "down2",    "jump2",    "jump"};
 
 }  // namespace
 
@@ -52,7 +58,7 @@ void tavsankontrol::update() {
     // 1. A dead rabbit does nothing but keep the gauge hidden.
     if (dead) {
         if (ziplamayeri) ziplamayeri->setActive(false);
-        // The one-time death sequence (guarded by deadonetime) comes with death and lives.
+        if (deadonetime) deathSequence();
         return;
     }
 
@@ -143,8 +149,14 @@ void tavsankontrol::onContactBegin(const sh::Contact& c) {
     } else if (tag == sh::tags::Platform) {
         jumpactiveornot = true;
         object().setParent(&c.other);  // rides along
+    } else if (tag == sh::tags::Enemy) {
+        // Every such contact, also after death: the sound and the layer; the
+        // once-only part waits for the next every-frame step.
+        sh::Game& g = game();
+        if (sh::soundOn(g) && audioSource) audioSource->playOneShot(g.loadSound("fail"));
+        object().setLayer(sh::layers::DeadBodies);
+        dead = true;
     }
-    // A contact with an "enemy" body is the rabbit's death: added with death and lives.
 }
 
 void tavsankontrol::onContactEnd(const sh::Contact& c) {
@@ -191,6 +203,29 @@ sh::Routine tavsankontrol::havucat() {
     const sh::Vec3 here = object().position();
     const float facing = object().localScale().x;
     game().instantiate(*havuc, {here.x + facing * 1.38f, here.y, 0}, 0);
+}
+
+void tavsankontrol::deathSequence() {
+    deadonetime = false;
+    const float sx = object().localScale().x;
+    if (animator) {
+        for (const char* b : kDeathClearOrder) animator->setBool(b, false);
+        animator->setTrigger(sx > 0 ? "dead" : "deadsol");
+    }
+    cansayisikontrolfunction();
+    if (button) button->setInteractable(false);
+    start(failedPlace());
+}
+
+void tavsankontrol::cansayisikontrolfunction() { sh::lives::spendLife(game()); }
+
+sh::Routine tavsankontrol::failedPlace() {
+    co_await sh::seconds(kFailedPanelDelay);
+    sh::Game& g = game();
+    if (failed) failed->setActive(true);
+    if (sh::Object* place = g.find(sh::names::AdvertPlace))
+        if (auto* ads = place->get<yodo>()) ads->ShowAds();
+    g.time().setTimeScale(0);
 }
 
 void tavsankontrol::animasyonkontrol() {

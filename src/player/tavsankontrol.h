@@ -1,7 +1,7 @@
 #pragma once
 // The rabbit: touch input and the charged jump, the grounded flag, the throw
-// cooldown, the jump gauge, the animation parameters, and the camera and
-// background that follow it.
+// cooldown, the jump gauge, the animation parameters, the camera and
+// background that follow it, and its death with the level-failed panel.
 #include "platform/registry.h"
 
 class tavsankontrol : public sh::Behaviour {
@@ -75,6 +75,8 @@ public:
     void yonkontrol();
     /// The attack button.
     void atakkontrol();
+    /// Spends one life for this death; the death sequence calls it once.
+    void cansayisikontrolfunction();
 
     static void describe(sh::Describe<tavsankontrol>& d);
 
@@ -88,4 +90,8 @@ private:
     void selectAnimation(const char* name);
     bool facingRight() const;
     sh::Routine havucat();
+    /// The first frame of a dead rabbit: death animation, one life, the panel on its way.
+    void deathSequence();
+    /// The level-failed panel, the interstitial request and the freeze, 0.8 s on.
+    sh::Routine failedPlace();
 };
