@@ -34,7 +34,10 @@ void Monster2script::describe(Describe<Monster2script>& d) {
         .pub("canavarTime", &Monster2script::canavarTime)
         .priv("dead", &Monster2script::dead)
         .priv("onetime", &Monster2script::onetime)
-        .priv("animator", &Monster2script::animator);
+        .priv("animator", &Monster2script::animator)
+        .needsOwnTag(sh::tags::Enemy).needsOwnLayer(sh::layers::LivingEnemies)
+        .needsComponents({sh::Part::Body, sh::Part::Collider, sh::Part::Animator, sh::Part::Audio})
+        .needsAnimatorParams({"dead"}, sh::Param::Trigger).needsSounds({"hit"});
 }
 
 static Registered<Monster2script> registered("Monster2script");

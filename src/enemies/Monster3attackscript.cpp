@@ -19,7 +19,8 @@ void Monster3attackscript::onTriggerExit(const Contact& c) {
 }
 
 void Monster3attackscript::describe(Describe<Monster3attackscript>& d) {
-    d.pub("monster3script", &Monster3attackscript::monster3script);
+    d.pub("monster3script", &Monster3attackscript::monster3script)
+        .needsComponents({sh::Part::TriggerArea}).needsFields({"monster3script"});
 }
 
 static Registered<Monster3attackscript> registered("Monster3attackscript");

@@ -24,7 +24,10 @@ void enemyconvert::onTriggerExit(const Contact& c) {
     if (c.otherTag() == tags::Enemy) walkAgain();
 }
 
-void enemyconvert::describe(Describe<enemyconvert>& d) { d.pub("monster4", &enemyconvert::monster4); }
+void enemyconvert::describe(Describe<enemyconvert>& d) {
+    d.pub("monster4", &enemyconvert::monster4)
+        .needsComponents({sh::Part::TriggerArea}).needsFields({"monster4"});
+}
 
 static Registered<enemyconvert> registered("enemyconvert");
 

@@ -12,7 +12,8 @@ void makemonster1activescript::onTriggerEnter(const Contact& c) {
 }
 
 void makemonster1activescript::describe(Describe<makemonster1activescript>& d) {
-    d.pub("monster1", &makemonster1activescript::monster1).priv("onetime", &makemonster1activescript::onetime);
+    d.pub("monster1", &makemonster1activescript::monster1).priv("onetime", &makemonster1activescript::onetime)
+        .needsComponents({sh::Part::TriggerArea}).needsFields({"monster1"});
 }
 
 static Registered<makemonster1activescript> registered("makemonster1activescript");

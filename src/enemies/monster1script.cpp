@@ -57,7 +57,11 @@ void monster1script::describe(Describe<monster1script>& d) {
         .priv("dead", &monster1script::dead)
         .priv("onetime", &monster1script::onetime)
         .priv("yerdedegil", &monster1script::yerdedegil)
-        .priv("animator", &monster1script::animator);
+        .priv("animator", &monster1script::animator)
+        .needsOwnTag(sh::tags::Enemy).needsOwnLayer(sh::layers::LivingEnemies)
+        .needsComponents({sh::Part::Body, sh::Part::Collider, sh::Part::Animator, sh::Part::Audio})
+        .needsAnimatorParams({"walk", "fall"}, sh::Param::Bool).needsAnimatorParams({"dead"}, sh::Param::Trigger)
+        .needsSounds({"hit"});
 }
 
 static Registered<monster1script> registered("monster1script");

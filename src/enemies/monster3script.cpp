@@ -69,7 +69,10 @@ void monster3script::describe(Describe<monster3script>& d) {
         .priv("attacktoyon", &monster3script::attacktoyon)
         .pub("attackactive", &monster3script::attackactive)
         .priv("animator", &monster3script::animator)
-        .pub("rock", &monster3script::rock);
+        .pub("rock", &monster3script::rock)
+        .needsOwnTag(sh::tags::Enemy).needsOwnLayer(sh::layers::LivingEnemies)
+        .needsComponents({sh::Part::Body, sh::Part::Collider, sh::Part::Animator, sh::Part::Audio})
+        .needsAnimatorParams({"attack", "dead"}, sh::Param::Trigger).needsSounds({"hit"}).needsFields({"rock"});
 }
 
 static Registered<monster3script> registered("monster3script");

@@ -16,7 +16,8 @@ void monster4attackactivescript::onTriggerStay(const Contact& c) {
 }
 
 void monster4attackactivescript::describe(Describe<monster4attackactivescript>& d) {
-    d.pub("monster4", &monster4attackactivescript::monster4);
+    d.pub("monster4", &monster4attackactivescript::monster4)
+        .needsComponents({sh::Part::TriggerArea}).needsFields({"monster4"});
 }
 
 static Registered<monster4attackactivescript> registered("monster4attackactivescript");

@@ -49,7 +49,11 @@ void monster4script::describe(Describe<monster4script>& d) {
         .pub("hiz", &monster4script::hiz)
         .priv("dead", &monster4script::dead)
         .priv("onetime", &monster4script::onetime)
-        .priv("animator", &monster4script::animator);
+        .priv("animator", &monster4script::animator)
+        .needsOwnTag(sh::tags::Enemy).needsOwnLayer(sh::layers::LivingEnemies)
+        .needsComponents({sh::Part::Body, sh::Part::Collider, sh::Part::Animator, sh::Part::Audio})
+        .needsAnimatorParams({"walk", "fast"}, sh::Param::Bool).needsAnimatorParams({"dead"}, sh::Param::Trigger)
+        .needsSounds({"hit"});
 }
 
 static Registered<monster4script> registered("monster4script");

@@ -90,7 +90,10 @@ void monster5script::describe(Describe<monster5script>& d) {
         .priv("first", &monster5script::first)
         .priv("second", &monster5script::second)
         .priv("onetime2", &monster5script::onetime2)
-        .priv("animator", &monster5script::animator);
+        .priv("animator", &monster5script::animator)
+        .needsOwnTag(sh::tags::Enemy).needsOwnLayer(sh::layers::LivingEnemies)
+        .needsComponents({sh::Part::Body, sh::Part::Collider, sh::Part::Animator})
+        .needsAnimatorParams({"jump", "down", "walk", "dead"}, sh::Param::Trigger);
 }
 
 static Registered<monster5script> registered("monster5script");

@@ -10,7 +10,10 @@ void monster6attack::onTriggerEnter(const Contact& c) {
     if (auto* m = monster6 ? monster6->get<monster6script>() : nullptr) m->attackactive = true;
 }
 
-void monster6attack::describe(Describe<monster6attack>& d) { d.pub("monster6", &monster6attack::monster6); }
+void monster6attack::describe(Describe<monster6attack>& d) {
+    d.pub("monster6", &monster6attack::monster6)
+        .needsComponents({sh::Part::TriggerArea}).needsFields({"monster6"});
+}
 
 static Registered<monster6attack> registered("monster6attack");
 

@@ -70,7 +70,10 @@ void monster6script::describe(Describe<monster6script>& d) {
         .priv("dead", &monster6script::dead)
         .priv("onetime", &monster6script::onetime)
         .pub("attackactive", &monster6script::attackactive)
-        .priv("animator", &monster6script::animator);
+        .priv("animator", &monster6script::animator)
+        .needsOwnTag(sh::tags::Enemy).needsOwnLayer(sh::layers::LivingEnemies)
+        .needsComponents({sh::Part::Body, sh::Part::Collider, sh::Part::Animator, sh::Part::Audio})
+        .needsAnimatorParams({"beforedead", "dead"}, sh::Param::Trigger).needsSounds({"bomb", "hit"});
 }
 
 static Registered<monster6script> registered("monster6script");

@@ -50,7 +50,10 @@ void rockscript::describe(Describe<rockscript>& d) {
         .priv("thereiscollision", &rockscript::thereiscollision)
         .priv("onetime", &rockscript::onetime)
         .priv("monster3", &rockscript::monster3)
-        .priv("monster3yonu", &rockscript::monster3yonu);
+        .priv("monster3yonu", &rockscript::monster3yonu)
+        .needsOwnTag(sh::tags::Enemy).needsOwnLayer(sh::layers::Rocks)
+        .needsComponents({sh::Part::Body, sh::Part::PolygonCollider}).needsObject(sh::names::RockThrower)
+        .needsObject(sh::names::Rabbit);
 }
 
 static Registered<rockscript> registered("rockscript");

@@ -24,7 +24,8 @@ void startvulture2::fixedUpdate() {
 void startvulture2::describe(Describe<startvulture2>& d) {
     d.priv("fizik", &startvulture2::fizik)
         .pub("time", &startvulture2::time)
-        .pub("hizyonu", &startvulture2::hizyonu);
+        .pub("hizyonu", &startvulture2::hizyonu)
+        .needsComponents({sh::Part::Body});
 }
 
 static Registered<startvulture2> registered("startvulture2");

@@ -27,7 +27,8 @@ void startvulturescript::fixedUpdate() {
 void startvulturescript::describe(Describe<startvulturescript>& d) {
     d.priv("fizik", &startvulturescript::fizik)
         .pub("time", &startvulturescript::time)
-        .pub("hizyonu", &startvulturescript::hizyonu);
+        .pub("hizyonu", &startvulturescript::hizyonu)
+        .needsComponents({sh::Part::Body});
 }
 
 static Registered<startvulturescript> registered("startvulturescript");

@@ -47,7 +47,10 @@ void vulture2script::describe(Describe<vulture2script>& d) {
         .pub("canavarTime", &vulture2script::canavarTime)
         .priv("dead", &vulture2script::dead)
         .priv("onetime", &vulture2script::onetime)
-        .priv("animator", &vulture2script::animator);
+        .priv("animator", &vulture2script::animator)
+        .needsOwnTag(sh::tags::Enemy).needsOwnLayer(sh::layers::LivingEnemies)
+        .needsComponents({sh::Part::Body, sh::Part::PolygonCollider, sh::Part::Animator, sh::Part::Audio})
+        .needsAnimatorParams({"dead"}, sh::Param::Trigger).needsSounds({"hit"}).needsObject(sh::names::Rabbit);
 }
 
 static Registered<vulture2script> registered("vulture2script");

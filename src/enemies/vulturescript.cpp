@@ -35,7 +35,10 @@ void vulturescript::describe(Describe<vulturescript>& d) {
         .priv("dead", &vulturescript::dead)
         .priv("onetime", &vulturescript::onetime)
         .priv("animator", &vulturescript::animator)
-        .pub("belirlenenzaman", &vulturescript::belirlenenzaman);
+        .pub("belirlenenzaman", &vulturescript::belirlenenzaman)
+        .needsOwnTag(sh::tags::Enemy).needsOwnLayer(sh::layers::LivingEnemies)
+        .needsComponents({sh::Part::Body, sh::Part::Collider, sh::Part::Animator, sh::Part::Audio})
+        .needsAnimatorParams({"dead"}, sh::Param::Trigger).needsSounds({"hit"});
 }
 
 static Registered<vulturescript> registered("vulturescript");

@@ -1,11 +1,13 @@
 #include "scene_loader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <ostream>
 #include <set>
 #include <sstream>
 
 #include "animator.h"
+#include "audio.h"
 #include "devlog.h"
 #include "fields.h"
 #include "load_error.h"
@@ -178,12 +180,18 @@ private:
         }
     }
 
+    // A reference is looked up in the entry's own prefab, then in each prefab
+    // around it, then in the scene: an override written in an outer prefab can
+    // name the outer prefab's other parts.
     ObjectImpl* lookup(const Entry& e, const std::string& ref) {
-        auto it = objects_.find(e.prefix + ref);
-        if (it != objects_.end()) return it->second;
-        it = objects_.find(ref);
-        if (it != objects_.end()) return it->second;
-        return nullptr;
+        std::string scope = e.prefix;
+        for (;;) {
+            auto it = objects_.find(scope + ref);
+            if (it != objects_.end()) return it->second;
+            if (scope.empty()) return nullptr;
+            const auto cut = scope.find_last_of('/', scope.size() - 2);
+            scope.erase(cut == std::string::npos ? 0 : cut + 1);
+        }
     }
 
     static Vec3 vec3(const json& v, Vec3 fallback, const std::function<void(const std::string&)>& bad) {
@@ -632,6 +640,150 @@ void copyBehaviours(Runtime& rt, const CopyMap& map) {
     }
 }
 
+namespace {
+
+const char* partName(Part p) {
+    switch (p) {
+        case Part::Body: return "body";
+        case Part::Collider: return "collider";
+        case Part::CapsuleCollider: return "capsule collider";
+        case Part::PolygonCollider: return "polygon collider";
+        case Part::TriggerArea: return "trigger collider";
+        case Part::Animator: return "animator";
+        case Part::Audio: return "audio source";
+        case Part::AudioClip: return "audio source with a clip";
+        case Part::Text: return "text widget";
+    }
+    return "?";
+}
+
+bool hasPart(const ObjectImpl& o, Part p) {
+    auto anyCollider = [&](auto pred) {
+        return std::any_of(o.colliders_.begin(), o.colliders_.end(), [&](const auto& c) { return pred(c->def); });
+    };
+    switch (p) {
+        case Part::Body: return o.body_ && !o.body_->implicit;
+        case Part::Collider: return !o.colliders_.empty();
+        case Part::CapsuleCollider: return anyCollider([](const ColliderDef& d) { return d.shape == "capsule"; });
+        case Part::PolygonCollider: return anyCollider([](const ColliderDef& d) { return d.shape == "polygon"; });
+        case Part::TriggerArea: return anyCollider([](const ColliderDef& d) { return d.trigger; });
+        case Part::Animator: return o.animator_ != nullptr;
+        case Part::Audio: return o.audio_ != nullptr;
+        case Part::AudioClip: return o.audio_ && o.audio_->clip;
+        case Part::Text: return o.widget_ && o.widget_->text;
+    }
+    return false;
+}
+
+bool isSet(const FieldValue& v) {
+    return std::visit(
+        [](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_pointer_v<T>) return x != nullptr;
+            else if constexpr (std::is_same_v<T, SoundClip>) return bool(x);
+            else return true;
+        },
+        v);
+}
+
+/// Checks what each behaviour of a freshly loaded scene expects of it (see
+/// SceneNeeds), and so for the templates its fields point at, whose copies
+/// run in this scene. `index` is the scene's build index, or -1.
+void checkNeeds(Runtime& rt, const std::string& file, int index, const std::map<int, std::string>& build) {
+    const std::vector<ObjectImpl*>& scene = rt.objects();
+    auto named = [&](const std::string& name) -> ObjectImpl* {
+        for (auto* o : scene)
+            if (o->name_ == name) return o;
+        return nullptr;
+    };
+    auto tagged = [&](const std::string& tag) -> ObjectImpl* {
+        for (auto* o : scene)
+            if (o->tag_ == tag) return o;
+        return nullptr;
+    };
+    auto carries = [](const ObjectImpl& o, const std::string& cls) {
+        for (const auto& s : o.behaviours_)
+            if (const ClassInfo* i = ClassRegistry::instance().of(*s.b); i && i->name == cls) return true;
+        return false;
+    };
+    auto label = [](const ObjectImpl& o) {
+        return "object '" + o.fileId + "'" + (o.fileId == o.name_ ? "" : " (named '" + o.name_ + "')");
+    };
+    std::vector<std::pair<ObjectImpl*, std::string>> todo;
+    for (auto* o : scene) todo.emplace_back(o, label(*o));
+    std::set<const ObjectImpl*> templates;
+    for (std::size_t k = 0; k < todo.size(); ++k) {
+        ObjectImpl& o = *todo[k].first;
+        const std::string where = todo[k].second;
+        for (const auto& slot : o.behaviours_) {
+            const ClassInfo* info = ClassRegistry::instance().of(*slot.b);
+            if (!info) continue;
+            const SceneNeeds& n = info->needs;
+            auto fail = [&](const std::string& problem) {
+                throw LoadError(file, where + ", behaviour '" + info->name + "'", problem);
+            };
+            if (!n.tag.empty() && o.tag_ != n.tag) fail("its object must be tagged '" + n.tag + "', not '" + o.tag_ + "'");
+            if (n.layer >= 0 && o.layer_ != n.layer)
+                fail("its object must be on layer " + std::to_string(n.layer) + ", not " + std::to_string(o.layer_));
+            for (Part p : n.parts)
+                if (!hasPart(o, p)) fail(std::string("its object has no ") + partName(p));
+            for (const auto& want : n.params) {
+                ObjectImpl* t = want.object.empty() ? &o : named(want.object);
+                const std::string whose = want.object.empty() ? "its object" : "object '" + want.object + "'";
+                if (!t) fail("no object named '" + want.object + "' in the scene");
+                if (!t->animator_) fail(whose + " has no animator");
+                const AnimatorController& ctl = *t->animator_->impl().controller();
+                const bool wantBool = want.kind == Param::Bool;
+                const std::string kind = wantBool ? "bool" : "trigger";
+                for (const auto& name : want.names) {
+                    const auto i = ctl.parameterIndex(name);
+                    if (!i) fail(whose + "'s animator " + t->animatorFile + " has no " + kind + " parameter '" + name + "'");
+                    if ((ctl.parameters()[*i].type == AnimatorController::ParameterType::Bool) != wantBool)
+                        fail(whose + "'s animator " + t->animatorFile + " has '" + name + "', but not as a " + kind);
+                }
+            }
+            for (const auto& f : n.fields) {
+                const FieldInfo* fi = info->field(f);
+                if (!fi) fail("the class expects a field '" + f + "' that it does not have");
+                if (!isSet(fi->get(*slot.b))) fail("field '" + f + "' is not set");
+            }
+            for (const auto& want : n.objects) {
+                ObjectImpl* t = named(want.name);
+                if (!t) fail("no object named '" + want.name + "' in the scene");
+                if (!want.className.empty() && !carries(*t, want.className))
+                    fail("object '" + want.name + "' has no behaviour '" + want.className + "'");
+            }
+            for (const auto& want : n.tags) {
+                ObjectImpl* t = tagged(want.tag);
+                if (!t) fail("no object tagged '" + want.tag + "' in the scene");
+                if (want.part && !hasPart(*t, *want.part))
+                    fail(label(*t) + ", tagged '" + want.tag + "', has no " + partName(*want.part));
+            }
+            for (const auto& s : n.sounds)
+                if (soundFile(rt.contentDir(), s).empty()) fail("no sound '" + s + "' in content/sounds");
+            auto needScene = [&](int i, const std::string& why) {
+                if (!build.count(i)) fail("it loads scene " + std::to_string(i) + why + ", which build.json does not list");
+            };
+            for (int i : n.scenes) needScene(i, "");
+            if (n.sceneAfter && index >= 0) needScene(n.sceneAfter(index), " after scene " + std::to_string(index));
+            for (const auto& f : info->fields) {
+                if (f.type != fieldTypeIndex<Object*>()) continue;
+                auto* t = static_cast<ObjectImpl*>(std::get<Object*>(f.get(*slot.b)));
+                if (!t || !t->isTemplate || !templates.insert(t).second) continue;
+                std::vector<ObjectImpl*> tree{t};
+                while (!tree.empty()) {
+                    ObjectImpl* x = tree.back();
+                    tree.pop_back();
+                    todo.emplace_back(x, "template " + label(*x) + " (copied through field '" + f.name + "' of " + where + ")");
+                    tree.insert(tree.end(), x->children_.begin(), x->children_.end());
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
 bool validateContent(const fs::path& contentDir, std::ostream& out) {
     DevLog log;
     log.setEcho(false);
@@ -641,10 +793,12 @@ bool validateContent(const fs::path& contentDir, std::ostream& out) {
     config.contentDir = contentDir;
     int checked = 0;
     try {
+        const std::map<int, std::string> build = readBuildList(contentDir);
         std::set<fs::path> scenes;
-        for (const auto& [index, file] : readBuildList(contentDir)) {
+        for (const auto& [index, file] : build) {
             Runtime rt(config, services);
             rt.loadSceneFileNow(contentDir / file, index);
+            checkNeeds(rt, (contentDir / file).string(), index, build);
             scenes.insert(fs::weakly_canonical(contentDir / file));
             ++checked;
         }
@@ -660,6 +814,7 @@ bool validateContent(const fs::path& contentDir, std::ostream& out) {
                 if (std::string(folder) == "scenes") {
                     if (scenes.count(fs::weakly_canonical(f))) continue;
                     rt.loadSceneFileNow(f);
+                    checkNeeds(rt, f.string(), -1, build);
                 } else if (std::string(folder) == "prefabs") {
                     rt.prefabTemplate(rel);
                 } else {

@@ -28,7 +28,8 @@ void Menukontrol3::describe(sh::Describe<Menukontrol3>& d) {
     d.pub("time", &Menukontrol3::time)
         .priv("onetime", &Menukontrol3::onetime)
         .pub("button", &Menukontrol3::button)
-        .op("skip", &Menukontrol3::skip);
+        .op("skip", &Menukontrol3::skip)
+        .needsFields({"button"}).needsScene(sh::scenemap::LevelSelect);
 }
 
 static sh::Registered<Menukontrol3> registered("Menukontrol3");

@@ -8,6 +8,8 @@ void durmayeri::onTriggerEnter(const sh::Contact& c) {
     if (auto* rabbit = c.other.get<tavsangirisscript>()) rabbit->idle = true;
 }
 
-void durmayeri::describe(sh::Describe<durmayeri>&) {}
+void durmayeri::describe(sh::Describe<durmayeri>& d) {
+    d.needsComponents({sh::Part::TriggerArea});
+}
 
 static sh::Registered<durmayeri> registered("durmayeri");

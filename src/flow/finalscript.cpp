@@ -44,7 +44,8 @@ void finalscript::describe(sh::Describe<finalscript>& d) {
         .priv("onetime3", &finalscript::onetime3)
         .priv("onetime5", &finalscript::onetime5)
         .priv("onetime6", &finalscript::onetime6)
-        .priv("time", &finalscript::time);
+        .priv("time", &finalscript::time)
+        .needsComponents({sh::Part::Audio}).needsSounds({"finishstart", "hit", "laugh", "jumpSound", "ring"});
 }
 
 static sh::Registered<finalscript> registered("finalscript");

@@ -54,7 +54,10 @@ void levelfinishscript::describe(sh::Describe<levelfinishscript>& d) {
         .pub("yildiz1", &levelfinishscript::yildiz1)
         .pub("yildiz2", &levelfinishscript::yildiz2)
         .pub("yildiz3", &levelfinishscript::yildiz3)
-        .pub("bolumbitti", &levelfinishscript::bolumbitti);
+        .pub("bolumbitti", &levelfinishscript::bolumbitti)
+        .needsComponents({sh::Part::TriggerArea, sh::Part::Audio}).needsSounds({"levelComplete"})
+        .needsFields({"yildiz0", "yildiz1", "yildiz2", "yildiz3"})
+        .needsObject(sh::names::AdvertPlace, "yodo").needsObject(sh::names::Rabbit, "tavsankontrol");
 }
 
 static sh::Registered<levelfinishscript> registered("levelfinishscript");

@@ -174,7 +174,13 @@ void levelkontrol::describe(sh::Describe<levelkontrol>& d) {
         .op("goToStartMenu", &levelkontrol::goToStartMenu)
         .op("asilmusic", &levelkontrol::asilmusic)
         .op("musicButton", &levelkontrol::musicButton)
-        .op("reklamyerikapat", &levelkontrol::reklamyerikapat);
+        .op("reklamyerikapat", &levelkontrol::reklamyerikapat)
+        .needsComponents({sh::Part::Animator, sh::Part::AudioClip})
+        .needsAnimatorParams({"sagadogru", "soladogru"}, sh::Param::Bool)
+        .needsFields({"yazlevelleri", "sonbaharlevelleri", "yazkilitleri", "sonbaharkilitleri", "yildizlar", "yildizlar2",
+                      "carpi", "carpi2", "reklamyeri"})
+        .needsScene(sh::scenemap::StartMenu).needsScene(sh::scenemap::IntroStory)
+        .needsScene(sh::scenemap::FirstLevelScene, sh::scenemap::LastLevelScene);
 }
 
 static sh::Registered<levelkontrol> registered("levelkontrol");

@@ -11,6 +11,8 @@ void levelscript::onStart() {
     if (n && object().text()) object().text()->setText("LEVEL " + std::to_string(*n));
 }
 
-void levelscript::describe(sh::Describe<levelscript>&) {}
+void levelscript::describe(sh::Describe<levelscript>& d) {
+    d.needsComponents({sh::Part::Text});
+}
 
 static sh::Registered<levelscript> registered("levelscript");

@@ -25,7 +25,8 @@ void menukontrol::describe(sh::Describe<menukontrol>& d) {
     d.pub("time", &menukontrol::time)
         .priv("onetime", &menukontrol::onetime)
         .pub("button", &menukontrol::button)
-        .op("skip", &menukontrol::skip);
+        .op("skip", &menukontrol::skip)
+        .needsFields({"button"}).needsScene(sh::scenemap::levelIndex(1, 1), sh::scenemap::levelIndex(1, 3));
 }
 
 static sh::Registered<menukontrol> registered("menukontrol");

@@ -28,7 +28,8 @@ void menukontrol2::describe(sh::Describe<menukontrol2>& d) {
     d.pub("time", &menukontrol2::time)
         .priv("onetime", &menukontrol2::onetime)
         .pub("button", &menukontrol2::button)
-        .op("skip", &menukontrol2::skip);
+        .op("skip", &menukontrol2::skip)
+        .needsFields({"button"}).needsScene(sh::scenemap::levelIndex(16, 1), sh::scenemap::levelIndex(16, 3));
 }
 
 static sh::Registered<menukontrol2> registered("menukontrol2");

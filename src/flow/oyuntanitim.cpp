@@ -32,7 +32,8 @@ void oyuntanitim::describe(sh::Describe<oyuntanitim>& d) {
         .priv("onetime1", &oyuntanitim::onetime1)
         .op("touch1", &oyuntanitim::touch1)
         .op("touch2", &oyuntanitim::touch2)
-        .op("touch3", &oyuntanitim::touch3);
+        .op("touch3", &oyuntanitim::touch3)
+        .needsFields({"image1", "image2", "image3"}).needsObject(sh::names::Rabbit);
 }
 
 static sh::Registered<oyuntanitim> registered("oyuntanitim");

@@ -25,7 +25,8 @@ void soundkontrol::describe(sh::Describe<soundkontrol>& d) {
         .pub("time", &soundkontrol::time)
         .priv("cartoonEating", &soundkontrol::cartoonEating)
         .priv("startfinish", &soundkontrol::startfinish)
-        .priv("audioSource", &soundkontrol::audioSource);
+        .priv("audioSource", &soundkontrol::audioSource)
+        .needsComponents({sh::Part::Audio}).needsSounds({"startfinish", "cartoonEating"});
 }
 
 static sh::Registered<soundkontrol> registered("soundkontrol");

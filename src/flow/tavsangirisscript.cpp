@@ -74,7 +74,10 @@ void tavsangirisscript::describe(sh::Describe<tavsangirisscript>& d) {
         .priv("onetime", &tavsangirisscript::onetime)
         .priv("audioSource", &tavsangirisscript::audioSource)
         .priv("oops", &tavsangirisscript::oops)
-        .priv("time", &tavsangirisscript::time);
+        .priv("time", &tavsangirisscript::time)
+        .needsOwnTag(sh::tags::Player)
+        .needsComponents({sh::Part::Body, sh::Part::Collider, sh::Part::Animator, sh::Part::AudioClip})
+        .needsAnimatorParams({"idle", "jump", "jump2", "down", "down2"}, sh::Param::Bool).needsSounds({"oops"});
 }
 
 static sh::Registered<tavsangirisscript> registered("tavsangirisscript");

@@ -124,7 +124,12 @@ void uimenu::describe(sh::Describe<uimenu>& d) {
         .op("nextLevelFuntion", &uimenu::nextLevelFuntion)
         .op("reklamizle", &uimenu::reklamizle)
         .op("levelfailedlanguage", &uimenu::levelfailedlanguage)
-        .op("levelfinishlanguage", &uimenu::levelfinishlanguage);
+        .op("levelfinishlanguage", &uimenu::levelfinishlanguage)
+        .needsFields({"stopButton", "stoppedButtons", "levelcompleted0yildiz", "levelcompleted1yildiz",
+                      "levelcompleted2yildiz", "levelcompleted3yildiz", "levelfailed"})
+        .needsObject(sh::names::Rabbit, "tavsankontrol").needsObject(sh::names::FinishPlace, "levelfinishscript")
+        .needsObject(sh::names::MainCamera, "ZemraReklami")
+        .needsScene(sh::scenemap::LevelSelect).needsSceneAfter(sh::scenemap::nextScene);
 }
 
 static sh::Registered<uimenu> registered("uimenu");

@@ -27,6 +27,9 @@ void yildizscript::onTriggerEnter(const sh::Contact& c) {
     g.destroy(object());
 }
 
-void yildizscript::describe(sh::Describe<yildizscript>&) {}
+void yildizscript::describe(sh::Describe<yildizscript>& d) {
+    d.needsComponents({sh::Part::TriggerArea}).needsObject(sh::names::FinishPlace, "levelfinishscript")
+        .needsAnimatorParamsOf(sh::names::StarIndicator, {"yildizanim1", "yildizanim2", "yildizanim3"}, sh::Param::Trigger);
+}
 
 static sh::Registered<yildizscript> registered("yildizscript");

@@ -10,6 +10,9 @@ void zamantakip::mirror() {
     if (own && source && own->text() != source->text()) own->setText(source->text());
 }
 
-void zamantakip::describe(sh::Describe<zamantakip>& d) { d.pub("textimiz", &zamantakip::textimiz); }
+void zamantakip::describe(sh::Describe<zamantakip>& d) {
+    d.pub("textimiz", &zamantakip::textimiz)
+        .needsComponents({sh::Part::Text}).needsFields({"textimiz"});
+}
 
 static sh::Registered<zamantakip> registered("zamantakip");

@@ -82,7 +82,8 @@ void ZemraReklami::describe(sh::Describe<ZemraReklami>& d) {
         .priv("time", &ZemraReklami::time)
         .priv("timeactive", &ZemraReklami::timeactive)
         .priv("time1", &ZemraReklami::time1)
-        .op("RewardedReklamGoster", &ZemraReklami::RewardedReklamGoster);
+        .op("RewardedReklamGoster", &ZemraReklami::RewardedReklamGoster)
+        .needsFields({"reklamuyarisi", "reklamuyarisiyeri"});
 }
 
 static sh::Registered<ZemraReklami> registered("ZemraReklami");

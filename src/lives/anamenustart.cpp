@@ -98,7 +98,9 @@ void anamenustart::describe(sh::Describe<anamenustart>& d) {
         .op("yasSecimiOnay", &anamenustart::yasSecimiOnay)
         .op("StartFunction", &anamenustart::StartFunction)
         .op("confirm", &anamenustart::confirm)
-        .op("close", &anamenustart::close);
+        .op("close", &anamenustart::close)
+        .needsFields({"agePlace", "startButton", "onayButton", "cikisyeri", "agetext", "yassorusutext", "cikistextim"})
+        .needsScene(sh::scenemap::LevelSelect);
 }
 
 static sh::Registered<anamenustart> registered("anamenustart");

@@ -25,7 +25,8 @@ void cansayisikontrol::step() {
 }
 
 void cansayisikontrol::describe(sh::Describe<cansayisikontrol>& d) {
-    d.pub("restart", &cansayisikontrol::restart).pub("ads", &cansayisikontrol::ads);
+    d.pub("restart", &cansayisikontrol::restart).pub("ads", &cansayisikontrol::ads)
+        .needsComponents({sh::Part::Text}).needsFields({"restart", "ads"});
 }
 
 static sh::Registered<cansayisikontrol> registered("cansayisikontrol");

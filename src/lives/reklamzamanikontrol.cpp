@@ -50,7 +50,8 @@ void reklamzamanikontrol::showPanel(bool on) {
 void reklamzamanikontrol::describe(sh::Describe<reklamzamanikontrol>& d) {
     d.pub("canzamaniyeri", &reklamzamanikontrol::canzamaniyeri)
         .pub("canzamani", &reklamzamanikontrol::canzamani)
-        .pub("cansayisi", &reklamzamanikontrol::cansayisi);
+        .pub("cansayisi", &reklamzamanikontrol::cansayisi)
+        .needsFields({"canzamaniyeri", "canzamani", "cansayisi"});
 }
 
 static sh::Registered<reklamzamanikontrol> registered("reklamzamanikontrol");

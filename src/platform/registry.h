@@ -11,9 +11,14 @@
 //
 // Public fields are settable from scene files; all fields are readable by the
 // scenario runner; operations are what buttons and scenarios may call.
+// The needs...() lines say what the class expects of the scene it runs in;
+// --validate checks every scene against them.
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -59,12 +64,47 @@ struct OperationInfo {
     std::function<void(Behaviour&, int)> call;
 };
 
+/// Parts of its own object that a behaviour takes or relies on.
+enum class Part { Body, Collider, CapsuleCollider, PolygonCollider, TriggerArea, Animator, Audio, AudioClip, Text };
+/// The kind of an animator parameter that a behaviour sets.
+enum class Param { Bool, Trigger };
+
+/// What a behaviour expects of the scene it runs in. It changes nothing at run
+/// time: --validate checks each scene against it, so a missing piece fails the
+/// build instead of a player.
+struct SceneNeeds {
+    struct Named {
+        std::string name;
+        std::string className;  // a behaviour the object carries, or empty
+    };
+    struct Tagged {
+        std::string tag;
+        std::optional<Part> part;  // a part the first object with the tag must have
+    };
+    struct Params {
+        std::string object;  // empty: its own object
+        Param kind;
+        std::vector<std::string> names;
+    };
+    std::string tag;                   // its own object's tag, or empty
+    int layer = -1;                    // its own object's layer, or -1
+    std::vector<Part> parts;           // its own object's
+    std::vector<Params> params;
+    std::vector<std::string> fields;   // public reference fields the scene must set
+    std::vector<Named> objects;        // by name, anywhere in the scene, active or not
+    std::vector<Tagged> tags;
+    std::vector<std::string> sounds;   // content/sounds/NAME.wav
+    std::vector<int> scenes;           // build indices it loads by constant
+    int (*sceneAfter)(int) = nullptr;  // a build index it loads, from the scene's own
+};
+
 struct ClassInfo {
     std::string name;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Behaviour>()> create;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    SceneNeeds needs;
 
     const FieldInfo* field(std::string_view n) const {
         for (auto& f : fields)
@@ -125,6 +165,53 @@ public:
     Describe& op(std::string name, void (T::*fn)(int)) {
         info_.operations.push_back(
             {std::move(name), true, [fn](Behaviour& b, int a) { (static_cast<T&>(b).*fn)(a); }});
+        return *this;
+    }
+
+    // What the class expects of its scene (see SceneNeeds).
+    Describe& needsOwnTag(std::string tag) {
+        info_.needs.tag = std::move(tag);
+        return *this;
+    }
+    Describe& needsOwnLayer(int layer) {
+        info_.needs.layer = layer;
+        return *this;
+    }
+    Describe& needsComponents(std::initializer_list<Part> parts) {
+        info_.needs.parts.insert(info_.needs.parts.end(), parts);
+        return *this;
+    }
+    Describe& needsAnimatorParams(std::initializer_list<const char*> names, Param kind) {
+        return needsAnimatorParamsOf("", names, kind);
+    }
+    /// Parameters of the animator on the object with this name.
+    Describe& needsAnimatorParamsOf(std::string object, std::initializer_list<const char*> names, Param kind) {
+        info_.needs.params.push_back({std::move(object), kind, {names.begin(), names.end()}});
+        return *this;
+    }
+    Describe& needsFields(std::initializer_list<const char*> names) {
+        info_.needs.fields.insert(info_.needs.fields.end(), names.begin(), names.end());
+        return *this;
+    }
+    Describe& needsObject(std::string name, std::string className = {}) {
+        info_.needs.objects.push_back({std::move(name), std::move(className)});
+        return *this;
+    }
+    Describe& needsTag(std::string tag, std::optional<Part> part = std::nullopt) {
+        info_.needs.tags.push_back({std::move(tag), part});
+        return *this;
+    }
+    Describe& needsSounds(std::initializer_list<const char*> names) {
+        info_.needs.sounds.insert(info_.needs.sounds.end(), names.begin(), names.end());
+        return *this;
+    }
+    /// Build indices first to last (or just first).
+    Describe& needsScene(int first, int last = -1) {
+        for (int i = first; i <= std::max(first, last); ++i) info_.needs.scenes.push_back(i);
+        return *this;
+    }
+    Describe& needsSceneAfter(int (*rule)(int sceneIndex)) {
+        info_.needs.sceneAfter = rule;
         return *this;
     }
 

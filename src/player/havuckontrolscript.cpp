@@ -57,7 +57,10 @@ void havuckontrolscript::describe(sh::Describe<havuckontrolscript>& d) {
         .priv("onetime", &havuckontrolscript::onetime)
         .priv("tavsan", &havuckontrolscript::tavsan)
         .priv("tavsanyonu", &havuckontrolscript::tavsanyonu)
-        .priv("time2", &havuckontrolscript::time2);
+        .priv("time2", &havuckontrolscript::time2)
+        .needsOwnTag(sh::tags::Carrot).needsOwnLayer(sh::layers::ThrownCarrots)
+        .needsComponents({sh::Part::Body, sh::Part::Collider})
+        .needsObject(sh::names::Rabbit);
 }
 
 static sh::Registered<havuckontrolscript> registered("havuckontrolscript");

@@ -22,6 +22,9 @@ void havucscript::onTriggerEnter(const sh::Contact& c) {
     g.destroy(object());
 }
 
-void havucscript::describe(sh::Describe<havucscript>&) {}
+void havucscript::describe(sh::Describe<havucscript>& d) {
+    d.needsComponents({sh::Part::TriggerArea}).needsObject(sh::names::Rabbit, "tavsankontrol")
+        .needsObject(sh::names::FinishPlace, "levelfinishscript").needsTag(sh::tags::CarrotCounter, sh::Part::Text);
+}
 
 static sh::Registered<havucscript> registered("havucscript");

@@ -6,6 +6,8 @@ void huvucsil::onTriggerEnter(const sh::Contact& c) {
     if (c.otherTag() == sh::tags::Carrot) game().destroy(c.other);
 }
 
-void huvucsil::describe(sh::Describe<huvucsil>&) {}
+void huvucsil::describe(sh::Describe<huvucsil>& d) {
+    d.needsComponents({sh::Part::TriggerArea});
+}
 
 static sh::Registered<huvucsil> registered("huvucsil");

@@ -15,6 +15,8 @@ void kameradurdur::onTriggerEnter(const sh::Contact& c) {
     if (auto* rabbit = c.other.get<tavsankontrol>()) rabbit->cameraactive = false;
 }
 
-void kameradurdur::describe(sh::Describe<kameradurdur>&) {}
+void kameradurdur::describe(sh::Describe<kameradurdur>& d) {
+    d.needsComponents({sh::Part::TriggerArea}).needsOwnLayer(sh::layers::CameraStops);
+}
 
 static sh::Registered<kameradurdur> registered("kameradurdur");

@@ -305,7 +305,15 @@ void tavsankontrol::describe(sh::Describe<tavsankontrol>& d) {
         .op("sicramakontrol1", &tavsankontrol::sicramakontrol1)
         .op("sicrsmskontrol2", &tavsankontrol::sicrsmskontrol2)
         .op("yonkontrol", &tavsankontrol::yonkontrol)
-        .op("atakkontrol", &tavsankontrol::atakkontrol);
+        .op("atakkontrol", &tavsankontrol::atakkontrol)
+        .needsOwnTag(sh::tags::Player).needsOwnLayer(sh::layers::LivingRabbit)
+        .needsComponents({sh::Part::Body, sh::Part::CapsuleCollider, sh::Part::Animator, sh::Part::Audio})
+        .needsAnimatorParams({"idle", "jump", "jump2", "down", "down2", "idlesol", "jumpsol",
+                              "jump2sol", "downsol", "down2sol"}, sh::Param::Bool)
+        .needsAnimatorParams({"attack", "attacksol", "dead", "deadsol"}, sh::Param::Trigger)
+        .needsFields({"arkaplan", "ziplamayeri", "ziplamamiktari", "havuc", "failed", "button", "text"})
+        .needsTag(sh::tags::MainCamera).needsObject(sh::names::AdvertPlace, "yodo")
+        .needsSounds({"collect", "throwSound", "jumpSound", "starSound", "fail"});
 }
 
 static sh::Registered<tavsankontrol> registered("tavsankontrol");

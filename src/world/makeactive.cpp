@@ -23,7 +23,8 @@ void makeactive::describe(sh::Describe<makeactive>& d) {
         .pub("bb", &makeactive::bb)
         .priv("onetime", &makeactive::onetime)
         .pub("tavsan", &makeactive::tavsan)
-        .priv("onetime2", &makeactive::onetime2);
+        .priv("onetime2", &makeactive::onetime2)
+        .needsComponents({sh::Part::TriggerArea}).needsFields({"aa", "bb", "tavsan"});
 }
 
 static sh::Registered<makeactive> registered("makeactive");

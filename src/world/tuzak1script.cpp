@@ -7,7 +7,8 @@ void tuzak1script::fixedUpdate() {
 }
 
 void tuzak1script::describe(sh::Describe<tuzak1script>& d) {
-    d.pub("zincir", &tuzak1script::zincir).pub("tuzakyeri", &tuzak1script::tuzakyeri);
+    d.pub("zincir", &tuzak1script::zincir).pub("tuzakyeri", &tuzak1script::tuzakyeri)
+        .needsFields({"zincir", "tuzakyeri"});
 }
 
 static sh::Registered<tuzak1script> registered("tuzak1script");

@@ -25,7 +25,8 @@ void yer2script::onContactEnd(const sh::Contact& c) {
 }
 
 void yer2script::describe(sh::Describe<yer2script>& d) {
-    d.priv("time", &yer2script::time).priv("active", &yer2script::active).priv("fizik", &yer2script::fizik);
+    d.priv("time", &yer2script::time).priv("active", &yer2script::active).priv("fizik", &yer2script::fizik)
+        .needsComponents({sh::Part::Body, sh::Part::Collider});
 }
 
 static sh::Registered<yer2script> registered("yer2script");

@@ -94,6 +94,27 @@ TEST(EngineLoading, AGoodSceneLoads) {
     EXPECT_EQ(w.get<elfields>("inner").count, 1);
 }
 
+TEST(EngineLoading, AnOuterPrefabWiresItsPartsThroughOverrides) {
+    // "assembly" nests "part" and, by an override, points part's holder at its
+    // own "other"; a reference is looked up from the innermost prefab outwards,
+    // so part's "mine" finds part's own "thing" before the assembly's.
+    Content content;
+    World w("", content.config());
+    write(content.dir() / "prefabs" / "part.json",
+          R"({"objects": [{"id": "holder", "name": "holder", "behaviours": [{"class": "elfields"}]},
+                          {"id": "mine", "name": "mine", "behaviours": [{"class": "elfields", "fields": {"target": {"ref": "thing"}}}]},
+                          {"id": "thing", "name": "partThing"}]})");
+    write(content.dir() / "prefabs" / "assembly.json",
+          R"({"objects": [{"id": "thing", "name": "assemblyThing"}, {"id": "other", "name": "assemblyOther"},
+                          {"prefab": "prefabs/part.json", "id": "part",
+                           "override": {"holder": {"behaviours": [{"class": "elfields", "fields": {"target": {"ref": "other"}}}]}}}]})");
+    const fs::path file = content.dir() / "scene.json";
+    write(file, scene(R"({"prefab": "prefabs/assembly.json", "id": "frame"})"));
+    ASSERT_NO_THROW(w.rt().loadSceneFileNow(file));
+    EXPECT_EQ(w.get<elfields>("holder").target, &w.obj("assemblyOther"));
+    EXPECT_EQ(w.get<elfields>("mine").target, &w.obj("partThing"));
+}
+
 TEST(EngineLoading, ErrorsNameTheFileTheObjectAndTheField) {
     struct Row {
         const char* what;
