@@ -272,18 +272,18 @@ private:
 
     // ---- paths ----
 
-    ObjectImpl* object(const std::string& spec) {
-        std::string name = spec;
+    ObjectImpl* object(const std::string& key) {
+        std::string name = key;
         int nth = 1;
-        if (auto hash = spec.rfind('#'); hash != std::string::npos) {
+        if (auto hash = key.rfind('#'); hash != std::string::npos) {
             try {
-                nth = std::stoi(spec.substr(hash + 1));
-                name = spec.substr(0, hash);
+                nth = std::stoi(key.substr(hash + 1));
+                name = key.substr(0, hash);
             } catch (...) {
             }
         }
         ObjectImpl* o = rt().findObject(name, nth);
-        if (!o) throw Missing("no object named '" + spec + "'");
+        if (!o) throw Missing("no object named '" + key + "'");
         return o;
     }
 
