@@ -118,6 +118,8 @@ def main():
     save("cartoonEating", crunch)
     # The tutorial's nudge.
     save("oops", notes([(76, 0.12), (71, 0.25)], "tri", 0.55))
+    # The story rabbit's hop: a soft, short bounce, lighter than the level jump.
+    save("hop", tone(lambda t: 330 + 520 * math.sin(min(1.0, t / 0.14) * math.pi / 2), 0.14, "sine", 0.004, 0.5))
     # The level map's music: a light looping tune with a bass line (8 bars, 112 bpm).
     beat = 60 / 112
     melody = [(72, 1), (76, 1), (79, 1), (76, 1), (77, 1), (81, 1), (79, 2),
