@@ -90,8 +90,13 @@ ObjectImpl& Runtime::newObject(bool asTemplate) {
 
 std::shared_ptr<const AnimatorController> Runtime::controller(const std::string& file) {
     auto& c = controllers_[file];
-    if (!c) c = AnimatorController::load(config_.contentDir / file);
-    return c;
+    if (c) return c;
+    auto loaded = AnimatorController::load(config_.contentDir / file);
+    // Checked once per controller, not once per object that uses it.
+    for (const auto& s : loaded->spriteNames())
+        if (!assetExists(config_.contentDir, "sprites", s, ".png"))
+            throw LoadError((config_.contentDir / file).string(), "", "no sprite '" + s + "' in content/sprites");
+    return c = loaded;
 }
 
 ObjectImpl& Runtime::prefabTemplate(const std::string& file) {
@@ -115,7 +120,7 @@ void Runtime::eachBehaviour(F&& f) {
             auto& slot = o->behaviours_[j];
             if (!slot.b->enabled()) continue;
             if (!slot.started) {
-                startOne(*o, slot);
+                startOne(slot);
                 if (!o->activeInHierarchy() || !slot.b->enabled()) continue;
             }
             f(*slot.b);
@@ -123,8 +128,7 @@ void Runtime::eachBehaviour(F&& f) {
     }
 }
 
-void Runtime::startOne(ObjectImpl& o, ObjectImpl::Slot& s) {
-    (void)o;
+void Runtime::startOne(ObjectImpl::Slot& s) {
     s.started = true;
     s.b->onStart();
 }
@@ -140,7 +144,7 @@ void Runtime::startPending() {
         }
         for (std::size_t j = 0; j < o->behaviours_.size(); ++j) {
             auto& slot = o->behaviours_[j];
-            if (!slot.started && slot.b->enabled() && o->activeInHierarchy()) startOne(*o, slot);
+            if (!slot.started && slot.b->enabled() && o->activeInHierarchy()) startOne(slot);
         }
     }
 }
@@ -370,7 +374,7 @@ bool Runtime::call(ObjectImpl& target, const std::string& className, const std::
     if (!oi) return false;
     for (auto& slot : target.behaviours_) {
         if (ClassRegistry::instance().of(*slot.b) != info) continue;
-        if (!slot.started && target.activeInHierarchy()) startOne(target, slot);
+        if (!slot.started && target.activeInHierarchy()) startOne(slot);
         oi->call(*slot.b, arg);
         return true;
     }

@@ -170,7 +170,7 @@ private:
 
     void clearScene();
     void startPending();
-    void startOne(ObjectImpl& o, ObjectImpl::Slot& s);
+    void startOne(ObjectImpl::Slot& s);
     template <class F>
     void eachBehaviour(F&& f);
     void fixedStep();

@@ -32,11 +32,6 @@ json readJson(const fs::path& file) {
     }
 }
 
-bool assetExists(const fs::path& contentDir, const std::string& folder, const std::string& name, const char* ext) {
-    if (name.empty() || name.find("..") != std::string::npos) return false;
-    return fs::is_regular_file(contentDir / folder / (name + ext));
-}
-
 /// One object definition after prefabs are expanded.
 struct Entry {
     json def;
@@ -335,9 +330,6 @@ private:
             if (!fs::is_regular_file(content / file))
                 fail(e, "'animator'", "no animator controller '" + file + "' in content");
             std::shared_ptr<const AnimatorController> ctl = rt_.controller(file);
-            for (const auto& s : ctl->spriteNames())
-                if (!assetExists(content, "sprites", s, ".png"))
-                    throw LoadError((content / file).string(), "", "no sprite '" + s + "' in content/sprites");
             o.animatorFile = file;
             o.animator_ = std::make_unique<AnimatorProxy>(rt_, o, std::make_unique<AnimatorImpl>(ctl, rt_.log(), o.name_));
         }
@@ -508,6 +500,11 @@ private:
 };
 
 }  // namespace
+
+bool assetExists(const fs::path& contentDir, const std::string& folder, const std::string& name, const char* ext) {
+    if (name.empty() || name.find("..") != std::string::npos) return false;
+    return fs::is_regular_file(contentDir / folder / (name + ext));
+}
 
 std::map<int, std::string> readBuildList(const fs::path& contentDir) {
     return readBuildListFile(contentDir / "build.json");
@@ -818,10 +815,7 @@ bool validateContent(const fs::path& contentDir, std::ostream& out) {
                 } else if (std::string(folder) == "prefabs") {
                     rt.prefabTemplate(rel);
                 } else {
-                    auto ctl = rt.controller(rel);
-                    for (const auto& s : ctl->spriteNames())
-                        if (!assetExists(contentDir, "sprites", s, ".png"))
-                            throw LoadError(f.string(), "", "no sprite '" + s + "' in content/sprites");
+                    rt.controller(rel);
                 }
                 ++checked;
             }

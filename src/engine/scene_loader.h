@@ -9,6 +9,10 @@
 
 namespace sh::engine {
 
+/// Whether content/FOLDER/NAME.EXT exists (names never climb out of the folder).
+bool assetExists(const std::filesystem::path& contentDir, const std::string& folder, const std::string& name,
+                 const char* ext);
+
 /// content/build.json: build index -> scene file (relative to content/).
 std::map<int, std::string> readBuildList(const std::filesystem::path& contentDir);
 /// The same for any build list file.
