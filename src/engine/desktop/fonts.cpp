@@ -91,13 +91,14 @@ const FontBook::Source& FontBook::source(Face face) {
     FcResult r;
     FcPattern* match = FcFontMatch(nullptr, pat, &r);
     std::string chosenFamily;
-    if (match && hasChar(match, w.sample)) {
-        s.file = str(match, FC_FILE);
-        chosenFamily = str(match, FC_FAMILY);
+    auto take = [&](FcPattern* p) {
+        s.file = str(p, FC_FILE);
+        chosenFamily = str(p, FC_FAMILY);
         int index = 0;
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        FcPatternGetInteger(p, FC_INDEX, 0, &index);
         s.index = index;
-    }
+    };
+    if (match && hasChar(match, w.sample)) take(match);
     if (match) FcPatternDestroy(match);
     if (s.file.empty()) {
         // The wanted family does not cover the script: any font that does.
@@ -105,11 +106,7 @@ const FontBook::Source& FontBook::source(Face face) {
         for (int i = 0; set && i < set->nfont; ++i) {
             FcPattern* cand = FcFontRenderPrepare(nullptr, pat, set->fonts[i]);
             if (cand && hasChar(cand, w.sample)) {
-                s.file = str(cand, FC_FILE);
-                chosenFamily = str(cand, FC_FAMILY);
-                int index = 0;
-                FcPatternGetInteger(cand, FC_INDEX, 0, &index);
-                s.index = index;
+                take(cand);
                 FcPatternDestroy(cand);
                 break;
             }
