@@ -66,6 +66,7 @@ void Runtime::loadSceneNow(int buildIndex) {
 }
 
 void Runtime::loadSceneFileNow(const std::filesystem::path& file, int buildIndex) {
+    if (onCommit) onCommit();
     clearScene();
     sceneIndex_ = buildIndex;
     sceneFile_ = file.string();
@@ -189,7 +190,9 @@ void Runtime::frame(float unscaledSeconds) {
         }
     std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return t.object == nullptr; });
     removeDestroyed();
-    // 9. Scene load.
+    // 9. The frame's store writes, as one save.
+    if (onCommit) onCommit();
+    // 10. Scene load.
     if (pendingLoad_) {
         const int index = *pendingLoad_;
         pendingLoad_.reset();
@@ -270,6 +273,8 @@ void Runtime::activeChanged(ObjectImpl& root) {
 
 void Runtime::applicationPause(bool paused) {
     eachBehaviour([paused](Behaviour& b) { b.onApplicationPause(paused); });
+    // A paused app may be killed without another frame.
+    if (paused && onCommit) onCommit();
 }
 
 // ---- routines and removal ---------------------------------------------------

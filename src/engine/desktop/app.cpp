@@ -379,7 +379,11 @@ bool DesktopApp::start(std::string& error) {
         ho.language = known == "Unknown" ? s.options.language : known;
     }
     ho.network = !s.options.offline;
-    s.host = std::make_unique<Host>(ho);
+    try {
+        s.host = std::make_unique<Host>(ho);
+    } catch (const StoreInUse& e) {
+        return error = e.what(), false;
+    }
 
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
