@@ -210,6 +210,7 @@ private:
     std::optional<int> pendingLoad_;
     bool building_ = false;
     bool removing_ = false;
+    bool destroyedPending_ = false;  // some object awaits removal at the end of the frame
     std::map<int, ObjectImpl*> pressed_;
 
     // Time.
