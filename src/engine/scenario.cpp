@@ -311,6 +311,7 @@ private:
         std::erase_if(pending_, [](const Pending& p) { return p.frame == 0; });
         for (auto& p : pending_) --p.frame;
         rt().frame(float(frame_));
+        if (opt_.onFrame) opt_.onFrame(rt());
         ++framesRun_;
         simulated_ += frame_;
     }
