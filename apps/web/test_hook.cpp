@@ -34,7 +34,8 @@ std::string probe(Runtime& rt, const std::string& query, Vec2 canvas) {
     const std::string name = query.substr(0, slash);
     ObjectImpl* o = name.empty() ? nullptr : rt.findObject(name);
     if (!o) return out.dump();
-    json obj{{"active", o->activeInHierarchy()}, {"x", o->position().x}, {"y", o->position().y}};
+    json obj{{"active", o->activeInHierarchy()}, {"x", o->position().x}, {"y", o->position().y},
+             {"sx", o->localScale().x}};
     if (Body* b = o->body()) obj["vy"] = b->velocity().y, obj["vx"] = b->velocity().x;
     if (o->widget_) {
         const Rect r = widgetRect(*o, canvas);
