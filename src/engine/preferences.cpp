@@ -204,6 +204,11 @@ void FilePreferences::setString(std::string_view key, std::string_view value) {
     dirty_ = true;
 }
 
+void FilePreferences::removeKey(std::string_view key) {
+    const bool had = ints_.erase(std::string(key)) + texts_.erase(std::string(key)) > 0;
+    if (had) dirty_ = true;  // committed with the frame's other writes
+}
+
 bool FilePreferences::hasKey(std::string_view key) const {
     return ints_.find(key) != ints_.end() || texts_.find(key) != texts_.end();
 }

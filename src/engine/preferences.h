@@ -44,6 +44,8 @@ public:
     std::string getString(std::string_view key, std::string_view fallback = "") const override;
     void setString(std::string_view key, std::string_view value) override;
     bool hasKey(std::string_view key) const override;
+    /// Forgets the key, of either kind (the game itself never does).
+    void removeKey(std::string_view key);
 
     /// Writes every pending change as one save: a temporary file of its own,
     /// fsync, rename over the store, fsync of the folder. True when the file
