@@ -36,7 +36,14 @@ std::string_view AnimatorProxy::state() const { return impl_->state(); }
 Runtime::Runtime(RuntimeConfig config, Services services)
     : config_(std::move(config)), services_(services), physics_(std::make_unique<PhysicsWorld>()) {}
 
-Runtime::~Runtime() { clearScene(); }
+Runtime::~Runtime() {
+    clearScene();
+    sceneCache_.clear();
+}
+
+void Runtime::noteSource(const std::filesystem::path& file) {
+    if (recordSources_) sources_.push_back(file);
+}
 
 void Runtime::clearScene() {
     pressed_.clear();
@@ -71,9 +78,16 @@ void Runtime::loadSceneFileNow(const std::filesystem::path& file, int buildIndex
     sceneFile_ = file.string();
     building_ = true;
     try {
-        loadSceneFile(*this, file);
+        if (!sceneCache_.restore(*this, sceneFile_, templates_)) {
+            sources_ = {file};
+            recordSources_ = true;
+            loadSceneFile(*this, file);
+            recordSources_ = false;
+            sceneCache_.keep(*this, sceneFile_, sources_, store_, templates_);
+        }
     } catch (...) {
         building_ = false;
+        recordSources_ = false;
         clearScene();
         throw;
     }
@@ -103,6 +117,7 @@ std::shared_ptr<const AnimatorController> Runtime::controller(const std::string&
 ObjectImpl& Runtime::prefabTemplate(const std::string& file) {
     auto it = templates_.find(file);
     if (it != templates_.end()) return *it->second;
+    noteSource(config_.contentDir / file);
     ObjectImpl& root = loadPrefabTemplate(*this, file);
     templates_[file] = &root;
     return root;
