@@ -34,7 +34,10 @@ std::string_view AnimatorProxy::state() const { return impl_->state(); }
 // ---- life cycle -----------------------------------------------------------
 
 Runtime::Runtime(RuntimeConfig config, Services services)
-    : config_(std::move(config)), services_(services), physics_(std::make_unique<PhysicsWorld>()) {}
+    : config_(std::move(config)),
+      services_(services),
+      physics_(std::make_unique<PhysicsWorld>()),
+      sceneCache_(config_.keptScenes) {}
 
 Runtime::~Runtime() {
     clearScene();

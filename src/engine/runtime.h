@@ -40,6 +40,9 @@ struct RuntimeConfig {
     /// Set (tests): this build list, whose scene files are relative to the working
     /// directory, or else to the list's own folder.
     std::filesystem::path buildList;
+    /// Scenes kept after their first load so that loading them again is a copy
+    /// (the most recently loaded ones); 0 reads every load from its files.
+    std::size_t keptScenes = 8;
 };
 
 struct TriggerEvent {
