@@ -278,7 +278,7 @@ void Runtime::dispatchContacts(bool withStay) {
             ColliderImpl& self = side == 0 ? *e.a : *e.b;
             ColliderImpl& other = side == 0 ? *e.b : *e.a;
             ObjectImpl& o = self.owner_;
-            if (!o.activeInHierarchy()) continue;
+            if (o.behaviours_.empty() || !o.activeInHierarchy()) continue;  // no one to tell
             if (removing_ && o.destroyed) continue;  // only survivors hear a removal
             Contact c{other.owner_, other, other.owner_.body()};
             for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
