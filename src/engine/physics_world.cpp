@@ -134,7 +134,7 @@ void PhysicsWorld::create(ObjectImpl& o) {
     b2Body* b = world_.CreateBody(&bd);
     o.body_->b2 = b;
     for (auto& c : o.colliders_) {
-        serial_[c.get()] = nextSerial_++;
+        c->serial = nextSerial_++;
         buildShapes(b, *c, w.scale);
     }
     if (b->GetType() == b2_dynamicBody) {
@@ -155,7 +155,7 @@ void PhysicsWorld::destroy(ObjectImpl& o) {
     o.body_->b2 = nullptr;
     for (auto& c : o.colliders_) {
         c->fixtures.clear();
-        serial_.erase(c.get());
+        c->serial = 0;
     }
 }
 
@@ -175,7 +175,7 @@ void PhysicsWorld::ignoreLayers(int a, int b, bool ignore) {
 }
 
 void PhysicsWorld::ignorePair(ColliderImpl& a, ColliderImpl& b, bool ignore) {
-    auto sa = serial_[&a], sb = serial_[&b];
+    auto sa = a.serial, sb = b.serial;
     PairKey k{std::min(sa, sb), std::max(sa, sb)};
     if (ignore) ignored_.insert(k);
     else ignored_.erase(k);
@@ -201,7 +201,7 @@ bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
     if (&a->owner_ == &b->owner_) return false;
     if (!collide_[a->owner_.layer_ & 31][b->owner_.layer_ & 31]) return false;
     if (!ignored_.empty()) {
-        auto sa = serial_[a], sb = serial_[b];
+        auto sa = a->serial, sb = b->serial;
         if (ignored_.count({std::min(sa, sb), std::max(sa, sb)})) return false;
     }
     return true;
@@ -210,7 +210,7 @@ bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
 void PhysicsWorld::touch(b2Contact* c, int delta) {
     ColliderImpl* a = colliderOf(c->GetFixtureA());
     ColliderImpl* b = colliderOf(c->GetFixtureB());
-    auto sa = serial_[a], sb = serial_[b];
+    auto sa = a->serial, sb = b->serial;
     if (sa > sb) {
         std::swap(a, b);
         std::swap(sa, sb);
@@ -254,6 +254,7 @@ std::vector<ContactEvent> PhysicsWorld::takeEvents(bool withStay) {
     std::vector<ContactEvent> out;
     out.swap(events_);
     if (withStay) {
+        out.reserve(out.size() + touching_.size());
         for (auto& [k, p] : touching_) {
             if (p.fresh) {
                 p.fresh = false;

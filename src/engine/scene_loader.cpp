@@ -127,8 +127,7 @@ private:
             e.fullId = prefix + id;
             e.prefix = prefix;
             e.file = file;
-            e.def = d;
-            e.def.erase("children");
+            e.def = withoutChildren(d);
             if (d.contains("parent")) {
                 if (!d["parent"].is_string()) throw LoadError(file, where(e), "\"parent\" must be an object id");
                 e.parentRef = d["parent"].get<std::string>();
@@ -138,13 +137,23 @@ private:
                 e.parentRef = parent;
             }
             if (!ids_.insert(e.fullId).second) throw LoadError(file, where(e), "the id is used twice");
-            entries_.push_back(e);
-            if (d.contains("children")) expand(d["children"], prefix, file, e.fullId, depth);
+            const std::string fullId = e.fullId;
+            entries_.push_back(std::move(e));
+            if (d.contains("children")) expand(d["children"], prefix, file, fullId, depth);
         }
     }
 
     static std::string classOf(const json& b) {
         return b.is_object() && b.contains("class") && b["class"].is_string() ? b["class"].get<std::string>() : "";
+    }
+
+    // An object's own keys: its children become entries of their own, so
+    // copying them with it would copy every subtree once per ancestor.
+    static json withoutChildren(const json& d) {
+        json out = json::object();
+        for (auto it = d.begin(); it != d.end(); ++it)
+            if (it.key() != "children") out[it.key()] = *it;
+        return out;
     }
 
     static void mergeInto(json& target, const json& patch) {
@@ -193,6 +202,7 @@ private:
         const fs::path path = rt_.contentDir() / pfile;
         if (!isFile(path))
             throw LoadError(file, at + " (" + d["id"].get<std::string>() + ")", "no prefab '" + pfile + "' in content");
+        rt_.noteSource(path);
         json doc = readJson(path);
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].empty())
             throw LoadError(path.string(), "", "expected an object with a non-empty \"objects\" array");
