@@ -2,6 +2,7 @@
 // level, records them as scenarios, and measures how much each jump forgives.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
 
     Pool pool(unsigned(jobs), std::filesystem::temp_directory_path() / ("springhare-solve-pool-" + std::to_string(::getpid())));
     int failed = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     try {
         for (const LevelRef& l : levels) {
             if (bot) {
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::cout << levels.size() << (bot ? " levels checked by the bot, " : " levels tried, ") << failed << " with problems, "
-              << pool.tries() << " tries on " << pool.size() << " threads\n";
+              << pool.tries() << " tries on " << pool.size() << " threads in "
+              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0).count() << " s\n";
     return failed ? 1 : 0;
 }
