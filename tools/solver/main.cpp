@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     for (int n = all ? 1 : level; n <= (all ? 30 : level); ++n)
         for (char v : variants) levels.push_back({n, v, buildList});
 
-    Pool pool(unsigned(jobs), std::filesystem::temp_directory_path() / ("springhare-solve-pool-" + std::to_string(::getpid())));
+    Pool pool(unsigned(jobs), scratchRoot() / ("springhare-solve-pool-" + std::to_string(::getpid())));
     int failed = 0;
     const auto t0 = std::chrono::steady_clock::now();
     try {
