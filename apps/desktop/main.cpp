@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::cout << d::usageText() << "Keys: F11 fullscreen, Escape back, E throws";
         for (const auto& k : d::controlKeys()) std::cout << ", " << k.key << " " << k.what;
-        std::cout << ".\n";
+        std::cout << ".\nGame controller: the south button holds the jump control, the west button throws,\n"
+                     "the shoulder buttons and the d-pad's sides turn, Start pauses and resumes.\n";
         return 0;
     }
     std::string why;
