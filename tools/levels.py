@@ -200,9 +200,18 @@ MOVES = {"sideways": "yer1script", "updown": "yer3script", "rise": "yer2script"}
 def piece_platform(lv, p, where):
     x, top = need(p, "x", where), need(p, "top", where)
     move = p.get("move")
+    n = p.get("width", 3) / 3
+    if n < 1 or n != int(n):
+        raise DesignError("%s: 'width' must be 3, 6, 9 ... (platforms are drawn 3 units at a time)" % where)
+    n = int(n)
+    w = 3 * n
     obj = {"id": p["id"], "name": p["id"], "tag": "yer", "position": pos(x, top - 0.3),
-           "colliders": [{"shape": "box", "size": [2.8, 0.6]}],
-           "sprite": {"name": "platform_" + lv.look, "size": [3, 0.75], "order": 2}}
+           "colliders": [{"shape": "box", "size": [fmt(w - 0.2), 0.6]}]}
+    if n == 1:
+        obj["sprite"] = {"name": "platform_" + lv.look, "size": [3, 0.75], "order": 2}
+    else:
+        obj["children"] = [{"id": "%s_p%d" % (p["id"], i), "name": p["id"] + "Part", "position": pos(-w / 2 + 1.5 + 3 * i, 0),
+                            "sprite": {"name": "platform_" + lv.look, "size": [3, 0.75], "order": 2}} for i in range(n)]
     if move is None:
         return obj
     if move not in MOVES:
