@@ -206,7 +206,7 @@ void FilePreferences::setString(std::string_view key, std::string_view value) {
 
 void FilePreferences::removeKey(std::string_view key) {
     const bool had = ints_.erase(std::string(key)) + texts_.erase(std::string(key)) > 0;
-    if (had) save();
+    if (had) dirty_ = true;  // committed with the frame's other writes
 }
 
 bool FilePreferences::hasKey(std::string_view key) const {
