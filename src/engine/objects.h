@@ -216,6 +216,7 @@ public:
     bool active_ = true;
     bool destroyed = false;   // removal pending at the end of the frame
     bool isTemplate = false;  // held for copies, never runs
+    long long syncStep = -1;  // the physics step that last found a moving body in this tree
     Placement local_;
     ObjectImpl* parent_ = nullptr;
     std::vector<ObjectImpl*> children_;
