@@ -85,6 +85,13 @@ async function touches(cdp, type, points) {
   await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id })) });
 }
 
+// The page's memory as the budget counts it: the wasm heap and the decoded sprites.
+const memory = (page) => page.evaluate(() => {
+  let decoded = 0, sprites = 0;
+  SH.images.forEach((e) => { if (e.ready) { decoded += e.img.naturalWidth * e.img.naturalHeight * 4; sprites++; } });
+  return { wasmHeapBytes: Module.HEAPU8.length, decodedSpriteBytes: decoded, spritesLoaded: sprites };
+});
+
 const shot = (page, name) => page.screenshot({ path: path.join(screens, name + '.png') });
 
 async function intoLevelOne(page) {
@@ -111,7 +118,7 @@ test('the start menu appears with the age question, drawn at the device pixel ra
   assert.equal(p.object.active, true);
   assert.ok(p.texts.includes('How old are you?'));
   assert.deepEqual((await page.evaluate(() => window.springhareTest.size())).slice(0, 2), [2532, 1170]);
-  figures.memory = await page.evaluate(() => ({ wasmHeapBytes: Module.HEAPU8.length }));
+  figures.startMenu = await memory(page);
   await shot(page, 'start-menu');
   assert.deepEqual(errors, []);
   await context.close();
@@ -122,6 +129,7 @@ test('taps go through the age gate, start and the level map into level 1; a held
   await intoLevelOne(page);
   await page.waitForTimeout(500);
   await shot(page, 'level-01');
+  figures.levelOne = await memory(page);
 
   // A held touch on the jump control charges the jump; releasing it leaps.
   const jump = await centre(page, 'JumpControl');
