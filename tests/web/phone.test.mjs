@@ -224,3 +224,31 @@ test('a damaged store is kept aside and the game starts with defaults', async ()
   assert.match(await page.evaluate((k) => localStorage.getItem(k), aside[0]), /"cansayisi": 3/);
   await context.close();
 });
+
+test('the simulated advert covers the game with its close control, and a tap on it closes the advert', async () => {
+  const context = await browser.newContext(phone);
+  // No lives left: a level button opens the no-lives panel with its advert button.
+  await context.addInitScript((k) => {
+    if (!sessionStorage.getItem('seeded')) {
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem(k, JSON.stringify({ ints: { cansayisi: 0, kacincibolum: 1 }, texts: { age: 'c' } }));
+    }
+  }, STORE);
+  const page = await context.newPage();
+  await page.goto(url);
+  await started(page);
+  await tap(page, 'StartButton');
+  await until(page, '', (p) => p.scene === 94, 'the level map');
+  await tap(page, 'Level1');
+  await until(page, 'NoLivesPanel', (p) => p.object?.active, 'the no-lives panel');
+  await tap(page, 'WatchAdvertButton');
+  await until(page, '', (p) => p.advert, 'the rewarded advert covering the game');
+  await page.waitForTimeout(300);
+  await shot(page, 'advert');
+  // The close control: the top right square, a tenth of the screen's shorter side.
+  const side = Math.max(48, 0.1 * 1170) / 3;
+  await page.touchscreen.tap(844 - side * 1.3 + side / 2, side * 0.3 + side / 2);
+  await until(page, '', (p) => !p.advert, 'the advert closed by its close control');
+  assert.equal((await probe(page, 'NoLivesPanel')).scene, 94);
+  await context.close();
+});
