@@ -107,10 +107,10 @@ private:
     // An object's own keys: its children become entries of their own, so
     // copying them with it would copy every subtree once per ancestor.
     static json withoutChildren(const json& d) {
-        json out = json::object();
-        for (auto it = d.begin(); it != d.end(); ++it)
-            if (it.key() != "children") out[it.key()] = *it;
-        return out;
+        json::object_t out;
+        for (const auto& kv : d.get_ref<const json::object_t&>())
+            if (kv.first != "children") out.emplace_hint(out.end(), kv);  // in key order: no search
+        return json(std::move(out));
     }
 
     static void mergeInto(json& target, const json& patch) {
