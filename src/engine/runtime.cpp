@@ -27,6 +27,7 @@ void AnimatorProxy::setBool(std::string_view name, bool value) { impl_->setBool(
 bool AnimatorProxy::getBool(std::string_view name) const { return impl_->getBool(name); }
 void AnimatorProxy::setTrigger(std::string_view name) {
     rt_.recordTrigger({rt_.frameCount(), owner_.name(), std::string(name)});
+    ++fired_[std::string(name)];
     impl_->setTrigger(name);
 }
 std::string_view AnimatorProxy::state() const { return impl_->state(); }
@@ -76,6 +77,7 @@ void Runtime::loadSceneNow(int buildIndex) {
 }
 
 void Runtime::loadSceneFileNow(const std::filesystem::path& file, int buildIndex) {
+    if (onCommit) onCommit();
     clearScene();
     sceneIndex_ = buildIndex;
     sceneFile_ = file.string();
@@ -219,7 +221,9 @@ void Runtime::frame(float unscaledSeconds) {
         }
     std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return t.object == nullptr; });
     removeDestroyed();
-    // 9. Scene load.
+    // 9. The frame's store writes, as one save.
+    if (onCommit) onCommit();
+    // 10. Scene load.
     if (pendingLoad_) {
         const int index = *pendingLoad_;
         pendingLoad_.reset();
@@ -308,6 +312,8 @@ void Runtime::activeChanged(ObjectImpl& root) {
 
 void Runtime::applicationPause(bool paused) {
     eachBehaviour([paused](Behaviour& b) { b.onApplicationPause(paused); });
+    // A paused app may be killed without another frame.
+    if (paused && onCommit) onCommit();
 }
 
 // ---- routines and removal ---------------------------------------------------

@@ -67,11 +67,17 @@ public:
     void setTrigger(std::string_view name) override;
     std::string_view state() const override;
     AnimatorImpl& impl() { return *impl_; }
+    /// How many times the trigger has been fired on this animator.
+    int firedCount(const std::string& trigger) const {
+        auto it = fired_.find(trigger);
+        return it == fired_.end() ? 0 : it->second;
+    }
 
 private:
     Runtime& rt_;
     ObjectImpl& owner_;
     std::unique_ptr<AnimatorImpl> impl_;
+    std::map<std::string, int, std::less<>> fired_;
 };
 
 class Runtime final : public Game, public Time, public Scenes, public Physics {
@@ -143,6 +149,10 @@ public:
 
     /// Hook a host runs at the start of every frame (advance the advert SDK, stamp logs).
     std::function<void(int frame, float unscaledSeconds)> onFrameStart;
+    /// Hook a host runs when the frame's writes are due on disk: at the end of
+    /// every frame (before a pending scene load), before any scene load, and
+    /// when the application pauses. Must not touch the scene.
+    std::function<void()> onCommit;
     AudioOut* audioOut() const { return audioOut_; }
     void setAudioOut(AudioOut* out) { audioOut_ = out; }
 
