@@ -891,6 +891,7 @@ bool validateContent(const fs::path& contentDir, std::ostream& out) {
     services.log = &log;
     RuntimeConfig config;
     config.contentDir = contentDir;
+    config.keptScenes = 0;  // every scene is loaded once, in a runtime of its own
     int checked = 0;
     try {
         const std::map<int, std::string> build = readBuildList(contentDir);
