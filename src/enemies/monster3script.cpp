@@ -15,9 +15,12 @@ constexpr float kRockAfter = 0.3f;   // from "attack" to the rock
 }  // namespace
 
 void monster3script::onStart() {
+    // Rocks also fly through dead bodies: a thrower killed in its wind-up has
+    // its remains right where its rock appears.
     enemies::ignoreLayers(game(), {{layers::LivingEnemies, layers::LivingEnemies},
                                    {layers::ThrownCarrots, layers::Rocks},
-                                   {layers::Rocks, layers::LivingEnemies}});
+                                   {layers::Rocks, layers::LivingEnemies},
+                                   {layers::DeadBodies, layers::Rocks}});
     fizik = object().body();
     animator = object().animator();
 }

@@ -31,9 +31,10 @@ void AudioSourceImpl::play() {
 }
 
 void AudioSourceImpl::pause() {
+    // Recorded even when nothing plays: the call is what the game did.
+    rt_.recordSound({rt_.frameCount(), owner_, clip.name, "pause"});
     if (!playing_) return;
     playing_ = false;
-    rt_.recordSound({rt_.frameCount(), owner_, clip.name, "pause"});
     if (auto* out = rt_.audioOut()) out->pause(this);
 }
 

@@ -1,6 +1,8 @@
 #include "engine/calendar.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 namespace sh::engine {
@@ -112,6 +114,17 @@ std::optional<sh::Moment> parseMoment(std::string_view text) {
     const std::int64_t days =
         daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     return sh::Moment{days * secondsPerDay + hour * 3600 + minute * 60 + second};
+}
+
+void ManualClock::run(double seconds) {
+    if (!(seconds > 0)) return;
+    // Frame durations are floats summed many times: a second counts as passed a
+    // hair before its exact end, so sixty frames of 1/60 s make one.
+    constexpr double slack = 1e-6;
+    fraction_ += seconds;
+    const double whole = std::floor(fraction_ + slack);
+    now_.seconds += static_cast<std::int64_t>(whole);
+    fraction_ = std::max(0.0, fraction_ - whole);
 }
 
 EngineCalendar::EngineCalendar(Clock clock) : clock_(std::move(clock)) {}

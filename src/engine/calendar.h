@@ -20,13 +20,22 @@ std::string formatMoment(sh::Moment m);
 /// second, no surrounding space); anything else gives nullopt.
 std::optional<sh::Moment> parseMoment(std::string_view text);
 
-/// A clock that moves only when told; for tests and scenarios.
+/// A clock that moves only when told; for tests and scenarios. It keeps
+/// fractions of a second, but reads like the device clock: whole seconds,
+/// rounded down.
 class ManualClock {
 public:
-    explicit ManualClock(sh::Moment start = {}) : now_(start) {}
+    explicit ManualClock(sh::Moment start = {}, double fraction = 0) : now_(start) { run(fraction); }
     sh::Moment now() const { return now_; }
-    void set(sh::Moment m) { now_ = m; }
+    /// The part of the current second that has passed, 0 to 1.
+    double fraction() const { return fraction_; }
+    void set(sh::Moment m) {
+        now_ = m;
+        fraction_ = 0;
+    }
     void advance(std::int64_t seconds) { now_.seconds += seconds; }
+    /// Moves on by a span that may hold fractions of a second, such as a frame.
+    void run(double seconds);
     /// A clock function reading this clock; it must outlive its users.
     std::function<sh::Moment()> source() const {
         return [this] { return now_; };
@@ -34,6 +43,7 @@ public:
 
 private:
     sh::Moment now_;
+    double fraction_ = 0;
 };
 
 class EngineCalendar final : public sh::Calendar {

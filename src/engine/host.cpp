@@ -7,7 +7,8 @@ Host::Host(HostOptions o) {
     if (!o.language.empty()) app_.setLanguage(o.language);
     app_.setNetworkReachable(o.network);
     if (o.manualClock) {
-        clock_ = std::make_unique<ManualClock>(*o.manualClock);
+        clock_ = std::make_unique<ManualClock>(*o.manualClock, o.manualClockFraction);
+        clockRuns_ = o.clockRuns;
         calendar_ = std::make_unique<EngineCalendar>(clock_->source());
     } else {
         calendar_ = std::make_unique<EngineCalendar>();
@@ -17,6 +18,8 @@ Host::Host(HostOptions o) {
     Services s{prefs_.get(), calendar_.get(), &log_, &app_, ads_.get()};
     runtime_ = std::make_unique<Runtime>(o.runtime, s);
     runtime_->onFrameStart = [this](int frame, float seconds) {
+        if (clock_ && clockRuns_ == HostOptions::ClockRuns::Wall) clock_->run(seconds);
+        if (clock_ && clockRuns_ == HostOptions::ClockRuns::Game) clock_->run(runtime_->deltaTime());
         log_.setFrame(frame);
         ads_->setFrame(frame);
         ads_->update(seconds);

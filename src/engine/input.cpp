@@ -29,10 +29,12 @@ void InputState::beginFrame() {
                 }
                 break;
             case PointerEvent::Up:
+            case PointerEvent::Cancel:
                 if (auto it = touchById_.find(e.id); it != touchById_.end()) {
                     it->second.position = e.position;
-                    it->second.phase = TouchPhase::Ended;
+                    it->second.phase = e.kind == PointerEvent::Up ? TouchPhase::Ended : TouchPhase::Cancelled;
                 }
+                // A cancelled primary touch is no longer held either.
                 if (e.id == 0) primaryUp_ = true;
                 break;
         }

@@ -11,7 +11,8 @@
 namespace sh::engine {
 
 struct PointerEvent {
-    enum Kind { Down, Move, Up } kind;
+    /// Cancel: the system took the touch away (a call came in); it ends without a click.
+    enum Kind { Down, Move, Up, Cancel } kind;
     int id;  // 0 is the primary pointer (the mouse, or the first finger)
     Vec2 position;  // pixels, origin bottom left
 };

@@ -179,6 +179,11 @@ void FilePreferences::setString(std::string_view key, std::string_view value) {
     save();
 }
 
+void FilePreferences::removeKey(std::string_view key) {
+    const bool had = ints_.erase(std::string(key)) + texts_.erase(std::string(key)) > 0;
+    if (had) save();
+}
+
 bool FilePreferences::hasKey(std::string_view key) const {
     return ints_.find(key) != ints_.end() || texts_.find(key) != texts_.end();
 }

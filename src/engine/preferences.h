@@ -29,6 +29,8 @@ public:
     std::string getString(std::string_view key, std::string_view fallback = "") const override;
     void setString(std::string_view key, std::string_view value) override;
     bool hasKey(std::string_view key) const override;
+    /// Forgets the key, of either kind (the game itself never does).
+    void removeKey(std::string_view key);
 
     const std::filesystem::path& path() const { return file_; }
     /// The store in the file's shape.

@@ -27,6 +27,7 @@ void AnimatorProxy::setBool(std::string_view name, bool value) { impl_->setBool(
 bool AnimatorProxy::getBool(std::string_view name) const { return impl_->getBool(name); }
 void AnimatorProxy::setTrigger(std::string_view name) {
     rt_.recordTrigger({rt_.frameCount(), owner_.name(), std::string(name)});
+    ++fired_[std::string(name)];
     impl_->setTrigger(name);
 }
 std::string_view AnimatorProxy::state() const { return impl_->state(); }

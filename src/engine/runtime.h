@@ -63,11 +63,17 @@ public:
     void setTrigger(std::string_view name) override;
     std::string_view state() const override;
     AnimatorImpl& impl() { return *impl_; }
+    /// How many times the trigger has been fired on this animator.
+    int firedCount(const std::string& trigger) const {
+        auto it = fired_.find(trigger);
+        return it == fired_.end() ? 0 : it->second;
+    }
 
 private:
     Runtime& rt_;
     ObjectImpl& owner_;
     std::unique_ptr<AnimatorImpl> impl_;
+    std::map<std::string, int, std::less<>> fired_;
 };
 
 class Runtime final : public Game, public Time, public Scenes, public Physics {

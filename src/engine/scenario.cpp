@@ -55,19 +55,54 @@ Vec3 toVec3(const json& v, Vec3 fallback = {}) {
     return {v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : fallback.z};
 }
 
-bool matches(const json& expected, const json& actual, double tol) {
+/// "YYYY-MM-DD HH:MM:SS", optionally with a fraction of a second (".7", ".700").
+std::optional<std::pair<Moment, double>> parseClock(const std::string& text) {
+    const std::size_t dot = text.find('.');
+    auto whole = parseMoment(std::string_view(text).substr(0, dot));
+    if (!whole) return std::nullopt;
+    double fraction = 0;
+    if (dot != std::string::npos) {
+        const std::string digits = text.substr(dot + 1);
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        fraction = std::stod("0." + digits);
+    }
+    return std::make_pair(*whole, fraction);
+}
+
+HostOptions::ClockRuns clockRuns(const json& v) {
+    if (v == "still") return HostOptions::ClockRuns::Still;
+    if (v == "wall") return HostOptions::ClockRuns::Wall;
+    if (v == "game") return HostOptions::ClockRuns::Game;
+    throw Malformed("\"clock_runs\" is \"still\", \"wall\" or \"game\"");
+}
+
+const char* phaseName(TouchPhase p) {
+    switch (p) {
+        case TouchPhase::Began: return "began";
+        case TouchPhase::Moved: return "moved";
+        case TouchPhase::Stationary: return "stationary";
+        case TouchPhase::Ended: return "ended";
+        case TouchPhase::Cancelled: return "cancelled";
+    }
+    return "";
+}
+
+/// `exact`: objects must hold the same keys, not only the expected ones.
+bool matches(const json& expected, const json& actual, double tol, bool exact = false) {
     if (expected.is_number() && actual.is_number())
         return std::fabs(expected.get<double>() - actual.get<double>()) <= tol;
     if (expected.is_array() && actual.is_array()) {
         if (expected.size() != actual.size()) return false;
         for (std::size_t i = 0; i < expected.size(); ++i)
-            if (!matches(expected[i], actual[i], tol)) return false;
+            if (!matches(expected[i], actual[i], tol, exact)) return false;
         return true;
     }
     if (expected.is_object() && actual.is_object()) {
-        // Only the keys the scenario names are compared.
+        // Only the keys the scenario names are compared, unless it asks for exactly those.
+        if (exact && expected.size() != actual.size()) return false;
         for (auto it = expected.begin(); it != expected.end(); ++it)
-            if (!actual.contains(it.key()) || !matches(*it, actual[it.key()], tol)) return false;
+            if (!actual.contains(it.key()) || !matches(*it, actual[it.key()], tol, exact)) return false;
         return true;
     }
     return expected == actual;
@@ -142,7 +177,7 @@ private:
     void setUp(const json& doc) {
         if (!doc.is_object()) throw Malformed("a scenario is a JSON object");
         for (auto it = doc.begin(); it != doc.end(); ++it) {
-            static const char* known[] = {"scene", "build_list", "screen", "frame", "language", "network", "clock", "prefs", "ads", "steps", "comment"};
+            static const char* known[] = {"scene", "build_list", "screen", "frame", "language", "network", "clock", "clock_runs", "physics_step", "prefs", "ads", "steps", "comment"};
             bool ok = false;
             for (auto* k : known) ok |= it.key() == k;
             if (!ok) throw Malformed("unknown key '" + it.key() + "'");
@@ -158,9 +193,17 @@ private:
         o.language = doc.value("language", std::string("English"));
         o.network = doc.value("network", true);
         const std::string clock = doc.value("clock", std::string("2026-01-01 12:00:00"));
-        auto start = parseMoment(clock);
-        if (!start) throw Malformed("\"clock\" must read \"YYYY-MM-DD HH:MM:SS\", got \"" + clock + "\"");
-        o.manualClock = *start;
+        auto start = parseClock(clock);
+        if (!start) throw Malformed("\"clock\" must read \"YYYY-MM-DD HH:MM:SS\" or \"YYYY-MM-DD HH:MM:SS.fff\", got \"" + clock + "\"");
+        o.manualClock = start->first;
+        o.manualClockFraction = start->second;
+        if (doc.contains("clock_runs")) o.clockRuns = clockRuns(doc["clock_runs"]);
+        if (doc.contains("physics_step")) {
+            const json& st = doc["physics_step"];
+            if (!st.is_number() || !(st.get<double>() > 0) || st.get<double>() > o.runtime.maxStepTime)
+                throw Malformed("\"physics_step\" must be seconds above 0, at most " + std::to_string(o.runtime.maxStepTime));
+            o.runtime.fixedStep = st.get<float>();
+        }
         if (doc.contains("ads")) o.ads = adSettings(doc["ads"]);
         if (doc.contains("build_list")) {
             // The build list that scene indices load from, found like "scene".
@@ -234,10 +277,11 @@ private:
 
     struct Pending {
         int frame;  // 0: the next frame that runs
-        enum { Down, Up, Move, KeyDown, KeyUp } kind;
+        enum { Down, Up, Move, KeyDown, KeyUp, Cancel } kind;
         std::string widget;  // centre of this widget, or
         Vec2 at;             // this point
         std::string key;
+        int id = 0;          // the touch; 0 is the primary pointer
     };
 
     Vec2 widgetCentre(const std::string& name) {
@@ -256,9 +300,10 @@ private:
             if (p.frame != 0) continue;
             Vec2 at = p.widget.empty() ? p.at : widgetCentre(p.widget);
             switch (p.kind) {
-                case Pending::Down: in.queue({PointerEvent::Down, 0, at}); break;
-                case Pending::Up: in.queue({PointerEvent::Up, 0, at}); break;
-                case Pending::Move: in.queue({PointerEvent::Move, 0, at}); break;
+                case Pending::Down: in.queue({PointerEvent::Down, p.id, at}); break;
+                case Pending::Up: in.queue({PointerEvent::Up, p.id, at}); break;
+                case Pending::Move: in.queue({PointerEvent::Move, p.id, at}); break;
+                case Pending::Cancel: in.queue({PointerEvent::Cancel, p.id, at}); break;
                 case Pending::KeyDown: in.queueKey(p.key, true); break;
                 case Pending::KeyUp: in.queueKey(p.key, false); break;
             }
@@ -307,6 +352,9 @@ private:
         } else if (kind == "ads") {
             for (auto& a : host_->ads().records())
                 list.push_back({{"frame", a.frame}, {"kind", a.kind}, {"what", a.what}, {"code", a.code}, {"error", a.error}});
+        } else if (kind == "ad_calls") {
+            for (auto& c : host_->ads().calls())
+                list.push_back({{"frame", c.frame}, {"call", c.call}, {"kind", c.kind}, {"outcome", c.outcome}});
         } else if (kind == "scenes") {
             for (auto& s : rt().sceneEvents()) list.push_back({{"frame", s.frame}, {"index", s.index}});
         } else {
@@ -320,6 +368,8 @@ private:
     json read(const std::string& path) {
         auto parts = split(path);
         const std::string& head = parts[0];
+        if (head == "prefs" && parts.size() == 1) return wholeStore();
+        if (head == "input" && parts.size() == 2 && parts[1] == "touches") return touches();
         if (head == "prefs" && parts.size() == 2) {
             auto& p = host_->prefs();
             const json snap = p.snapshot();
@@ -332,7 +382,8 @@ private:
             if (parts[1] == "game") return rt().gameTime();
             if (parts[1] == "frame") return rt().frameCount();
             if (parts[1] == "unscaled") return rt().unscaledTime();
-            throw Malformed("time/ is followed by scale, game, frame or unscaled");
+            if (parts[1] == "clock") return formatMoment(host_->clock()->now());
+            throw Malformed("time/ is followed by scale, game, frame, unscaled or clock");
         }
         if (head == "scene" && parts.size() == 2 && parts[1] == "index") return rt().currentIndex();
         if (head == "physics" && parts.size() == 4 && parts[1] == "touch")
@@ -386,7 +437,8 @@ private:
         }
         if (what == "animator") {
             if (!o->animator_) throw Missing("object '" + head + "' has no animator");
-            if (parts.size() != 3) throw Malformed("animator paths are OBJECT/animator/PARAMETER or /state");
+            if (parts.size() == 4 && parts[3] == "count") return triggerCount(*o, parts[2]);
+            if (parts.size() != 3) throw Malformed("animator paths are OBJECT/animator/PARAMETER, /TRIGGER/count or /state");
             if (parts[2] == "state") return std::string(o->animator_->state());
             auto v = o->animator_->impl().parameter(parts[2]);
             if (!v) throw Missing("the animator of '" + head + "' has no parameter '" + parts[2] + "'");
@@ -450,6 +502,7 @@ private:
 
     void step(const json& s) {
         if (!s.is_object() || s.empty()) throw Malformed("a step is an object with one verb");
+        if (s.size() == 1 && s.contains("comment")) return;  // a note between steps
         if (s.contains("run")) return runFrames(s["run"].get<int>());
         if (s.contains("run_seconds")) {
             const int n = int(std::ceil(s["run_seconds"].get<double>() / frame_ - 1e-9));
@@ -465,6 +518,9 @@ private:
         if (s.contains("pointer_down")) return queuePoint(s["pointer_down"], Pending::Down);
         if (s.contains("pointer_move")) return queuePoint(s["pointer_move"], Pending::Move);
         if (s.contains("pointer_up")) return queuePoint(s["pointer_up"], Pending::Up);
+        if (s.contains("touch")) return queueTouches(s["touch"]);
+        if (s.contains("remove_pref")) return host_->prefs().removeKey(s["remove_pref"].get<std::string>());
+        if (s.contains("clock_runs")) return host_->setClockRuns(clockRuns(s["clock_runs"]));
         if (s.contains("key_down")) return pending_.push_back({0, Pending::KeyDown, "", {}, s["key_down"].get<std::string>()});
         if (s.contains("key_up")) return pending_.push_back({0, Pending::KeyUp, "", {}, s["key_up"].get<std::string>()});
         if (s.contains("call")) return call(s);
@@ -522,6 +578,60 @@ private:
         pending_.push_back({0, kind, "", {p.x, p.y}, {}});
     }
 
+    /// {"id": N, "phase": P, "at": [x, y] or WIDGET}, or a list of them for one frame.
+    void queueTouches(const json& t) {
+        if (t.is_array()) {
+            for (const auto& one : t) queueTouches(one);
+            return;
+        }
+        if (!t.is_object() || !t.contains("id") || !t.contains("phase"))
+            throw Malformed("a touch is {\"id\": N, \"phase\": P, \"at\": [x, y] or WIDGET}");
+        Pending p{0, Pending::Move, "", {}, {}, t["id"].get<int>()};
+        const std::string phase = t["phase"].get<std::string>();
+        if (phase == "stationary") return;  // a held touch that does not move reads so by itself
+        if (phase == "began") p.kind = Pending::Down;
+        else if (phase == "moved") p.kind = Pending::Move;
+        else if (phase == "ended") p.kind = Pending::Up;
+        else if (phase == "cancelled") p.kind = Pending::Cancel;
+        else throw Malformed("a touch's phase is began, moved, stationary, ended or cancelled");
+        if (!t.contains("at")) throw Malformed("a touch needs \"at\": [x, y] or a widget's name");
+        if (t["at"].is_string()) {
+            p.widget = t["at"].get<std::string>();
+            guarded([&] { (void)widgetCentre(p.widget); });
+        } else {
+            const Vec3 at = toVec3(t["at"]);
+            p.at = {at.x, at.y};
+        }
+        pending_.push_back(p);
+    }
+
+    json wholeStore() {
+        const json snap = host_->prefs().snapshot();
+        json all = json::object();
+        for (const char* kind : {"ints", "texts"})
+            if (snap.contains(kind))
+                for (auto it = snap[kind].begin(); it != snap[kind].end(); ++it) all[it.key()] = *it;
+        return all;
+    }
+
+    json touches() {
+        auto& in = rt().inputState();
+        json list = json::array();
+        for (int i = 0; i < in.touchCount(); ++i) {
+            const Touch t = in.touch(i);
+            list.push_back({{"id", t.id}, {"phase", phaseName(t.phase)}, {"position", {t.position.x, t.position.y}}});
+        }
+        return list;
+    }
+
+    json triggerCount(ObjectImpl& o, const std::string& trigger) {
+        const auto& ctl = *o.animator_->impl().controller();
+        const auto i = ctl.parameterIndex(trigger);
+        if (!i || ctl.parameters()[*i].type == AnimatorController::ParameterType::Bool)
+            throw Missing("the animator of '" + o.name_ + "' has no trigger '" + trigger + "'");
+        return o.animator_->firedCount(trigger);
+    }
+
     void call(const json& s) {
         auto parts = split(s["call"].get<std::string>());
         if (parts.size() != 3) throw Malformed("\"call\" is OBJECT/CLASS/OPERATION");
@@ -551,10 +661,11 @@ private:
 
     void expect(const json& s) {
         const double tol = s.value("tolerance", 1e-4);
+        const bool exact = s.value("exact", false);
         if (!s["expect"].is_object()) throw Malformed("\"expect\" maps paths to values");
         for (auto it = s["expect"].begin(); it != s["expect"].end(); ++it) {
             json actual = readOrError(it.key());
-            if (!matches(*it, actual, tol)) {
+            if (!matches(*it, actual, tol, exact)) {
                 ++failures_;
                 out_ << json{{"step", stepIndex_}, {"frame", rt().frameCount()}, {"path", it.key()},
                              {"expected", *it}, {"actual", actual}}.dump()

@@ -761,6 +761,9 @@ void checkNeeds(Runtime& rt, const std::string& file, int index, const std::map<
             auto needScene = [&](int i, const std::string& why) {
                 if (!build.count(i)) fail("it loads scene " + std::to_string(i) + why + ", which build.json does not list");
             };
+            if (n.ownSceneFirst >= 0 && index >= 0 && (index < n.ownSceneFirst || index > n.ownSceneLast))
+                fail("it belongs in a scene at build index " + std::to_string(n.ownSceneFirst) + " to " +
+                     std::to_string(n.ownSceneLast) + ", not " + std::to_string(index));
             for (int i : n.scenes) needScene(i, "");
             if (n.sceneAfter && index >= 0) needScene(n.sceneAfter(index), " after scene " + std::to_string(index));
             for (const auto& f : info->fields) {

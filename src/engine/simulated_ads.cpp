@@ -21,6 +21,8 @@ SimulatedAds::SimulatedAds(AdSettings settings, const sh::Application& app)
 }
 
 void SimulatedAds::initialise() {
+    const char* outcome = initialised_ ? "already initialised" : !app_.networkReachable() ? "no network" : "initialised";
+    calls_.push_back(AdCall{frame_, "initialise", "", outcome});
     if (initialised_ || !app_.networkReachable()) return;
     initialised_ = true;
     record(nullptr, "initialise");
@@ -52,12 +54,15 @@ void SimulatedAds::setRewardedHandler(sh::AdHandler h) { rewarded_.handler = std
 void SimulatedAds::show(Kind& kind) {
     record(&kind, "show");
     if (kind.state != State::Ready || covering()) {
+        calls_.push_back(AdCall{frame_, "show", kind.name, "not ready"});
         queue(kind, AdEvent::ShowFailed, "Not ready");
         return;
     }
     const bool rewarded = &kind == &rewarded_;
     const auto outcome = settings_.rewardedOutcome;
-    if (rewarded && outcome == AdSettings::Outcome::Fail) {
+    const bool fails = rewarded && outcome == AdSettings::Outcome::Fail;
+    calls_.push_back(AdCall{frame_, "show", kind.name, fails ? "failed" : "shown"});
+    if (fails) {
         // A failed show still uses the advert up.
         queue(kind, AdEvent::ShowFailed, settings_.failError);
         startLoading(kind, now_);

@@ -31,6 +31,15 @@ struct AdRecord {
     std::string error;
 };
 
+/// One call the game made, whether or not it took effect.
+struct AdCall {
+    int frame = 0;
+    std::string call;     // "initialise", "show"
+    std::string kind;     // "interstitial" or "rewarded"; "" for "initialise"
+    std::string outcome;  // initialise: "initialised", "already initialised", "no network";
+                          // show: "shown", "not ready", "failed"
+};
+
 class SimulatedAds final : public sh::Ads {
 public:
     SimulatedAds(AdSettings settings, const sh::Application& app);
@@ -74,6 +83,8 @@ public:
     /// Every initialise that took effect, every show call and every event
     /// delivered, in order.
     const std::vector<AdRecord>& records() const { return records_; }
+    /// Every initialise and show call the game made, with its outcome.
+    const std::vector<AdCall>& calls() const { return calls_; }
 
 private:
     enum class State { Idle, Loading, Ready, Showing, NoFill };
@@ -107,6 +118,7 @@ private:
     int frame_ = 0;
     std::vector<Event> pending_;
     std::vector<AdRecord> records_;
+    std::vector<AdCall> calls_;
 };
 
 }  // namespace sh::engine

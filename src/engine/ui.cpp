@@ -87,15 +87,16 @@ void dispatchPointers(Runtime& rt, const std::vector<PointerEvent>& events) {
             ObjectImpl* h = handlerOf(hitTest(rt, e.position));
             pressed[e.id] = h;
             if (h) run(rt, h->widget_->pointerDown);
-        } else if (e.kind == PointerEvent::Up) {
+        } else if (e.kind == PointerEvent::Up || e.kind == PointerEvent::Cancel) {
             auto it = pressed.find(e.id);
             if (it == pressed.end()) continue;
             ObjectImpl* h = it->second;
             pressed.erase(it);
             if (!h || h->destroyed) continue;
+            // A held control lets go of a cancelled touch too, but only a real release clicks.
             run(rt, h->widget_->pointerUp);
             // A click: released over the widget that was pressed.
-            if (h->widget_->button && h->widget_->button->interactable_ && h->activeInHierarchy() &&
+            if (e.kind == PointerEvent::Up && h->widget_->button && h->widget_->button->interactable_ && h->activeInHierarchy() &&
                 handlerOf(hitTest(rt, e.position)) == h)
                 run(rt, h->widget_->button->onClick);
         }

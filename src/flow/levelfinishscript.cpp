@@ -57,7 +57,9 @@ void levelfinishscript::describe(sh::Describe<levelfinishscript>& d) {
         .pub("bolumbitti", &levelfinishscript::bolumbitti)
         .needsComponents({sh::Part::TriggerArea, sh::Part::Audio}).needsSounds({"levelComplete"})
         .needsFields({"yildiz0", "yildiz1", "yildiz2", "yildiz3"})
-        .needsObject(sh::names::AdvertPlace, "yodo").needsObject(sh::names::Rabbit, "tavsankontrol");
+        .needsObject(sh::names::AdvertPlace, "yodo").needsObject(sh::names::Rabbit, "tavsankontrol")
+        // Its level arithmetic saves level numbers past thirty anywhere else.
+        .needsOwnSceneIn(sh::scenemap::FirstLevelScene, sh::scenemap::LastLevelScene);
 }
 
 static sh::Registered<levelfinishscript> registered("levelfinishscript");

@@ -11,6 +11,7 @@ namespace {
 
 constexpr float kSwipePixels = 5;  // a travel of more than this turns the page
 constexpr int kPageLevels = 15;
+constexpr int kNoTouch = -1;
 
 sh::Object* childOf(sh::Object* o, int k) {
     return o && k >= 0 && k < o->childCount() ? &o->child(k) : nullptr;
@@ -73,10 +74,20 @@ void levelkontrol::unlock(int j, sh::Object* levels, sh::Object* locks, sh::Obje
 
 void levelkontrol::update() {
     auto& in = game().input();
+    if (in.touchCount() > 0) {
+        // A touch that began while swipes were off (a tap on the no-lives panel) is no
+        // swipe, even though its own release turns swipes back on before this step.
+        const sh::Touch t = in.touch(0);
+        if (t.phase == sh::TouchPhase::Began) swipeTouch = ekranatiklama ? t.id : kNoTouch;
+    }
     if (ekranatiklama && in.touchCount() > 0) {
         const sh::Touch t = in.touch(0);
-        if (t.phase == sh::TouchPhase::Began) startPos = t.position;
-        else if (t.phase == sh::TouchPhase::Ended) directionx = t.position.x - startPos.x;
+        if (t.phase == sh::TouchPhase::Began) {
+            startPos = t.position;
+        } else if (t.phase == sh::TouchPhase::Ended && t.id == swipeTouch) {
+            directionx = t.position.x - startPos.x;
+            swipeTouch = kNoTouch;
+        }
         if (directionx < -kSwipePixels) {
             directionx = 0;
             slide("soladogru", "sagadogru");
@@ -165,6 +176,7 @@ void levelkontrol::describe(sh::Describe<levelkontrol>& d) {
         .priv("audioSource", &levelkontrol::audioSource)
         .priv("ekranatiklama", &levelkontrol::ekranatiklama)
         .priv("onetime", &levelkontrol::onetime)
+        .priv("swipeTouch", &levelkontrol::swipeTouch)
         .pub("reklamyeri", &levelkontrol::reklamyeri)
         .pub("startPos", &levelkontrol::startPos)
         .pub("directionx", &levelkontrol::directionx)

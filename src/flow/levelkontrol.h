@@ -22,6 +22,7 @@ private:
     sh::AudioSource* audioSource = nullptr;  // the background music
     bool ekranatiklama = true;               // swipes are read
     bool onetime = true;                     // the no-lives panel has not yet been closed by returning lives
+    int swipeTouch = -1;                     // id of the touch that began while swipes were on, or -1
 
 public:
     sh::Object* reklamyeri = nullptr;  // the no-lives panel

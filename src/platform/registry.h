@@ -96,6 +96,7 @@ struct SceneNeeds {
     std::vector<std::string> sounds;   // content/sounds/NAME.wav
     std::vector<int> scenes;           // build indices it loads by constant
     int (*sceneAfter)(int) = nullptr;  // a build index it loads, from the scene's own
+    int ownSceneFirst = -1, ownSceneLast = -1;  // the build indices its own scene may have, or -1
 };
 
 struct ClassInfo {
@@ -212,6 +213,12 @@ public:
     }
     Describe& needsSceneAfter(int (*rule)(int sceneIndex)) {
         info_.needs.sceneAfter = rule;
+        return *this;
+    }
+    /// Its own scene must stand at a build index first to last.
+    Describe& needsOwnSceneIn(int first, int last) {
+        info_.needs.ownSceneFirst = first;
+        info_.needs.ownSceneLast = last;
         return *this;
     }
 

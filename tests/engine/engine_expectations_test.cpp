@@ -127,6 +127,11 @@ TEST(EngineExpectations, EachMissingPieceFailsWithItsPlace) {
         {"a carrot template without a body",
          [](Files& f) { replace(f["prefabs/carrot.json"], R"("body": {"gravityScale": 0},)", ""); },
          {"level.json", "template object 'havuc'", "field 'havuc' of object 'tavsan'", "havuckontrolscript", "its object has no body"}},
+        {"a finish place in a story scene",
+         [](Files& f) {
+             replace(f["build.json"], R"("88": "scenes/level.json")", R"("88": "scenes/empty.json", "91": "scenes/level.json")");
+         },
+         {"level.json", "object 'finishplace'", "levelfinishscript", "build index 1 to 90, not 91"}},
         {"a scene off the build list",
          [](Files& f) {
              f["scenes/spare.json"] = f["scenes/level.json"];
