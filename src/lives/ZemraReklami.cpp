@@ -8,9 +8,9 @@
 namespace {
 
 // The running game's services: the reward may arrive after the scene that
-// asked for it has gone.
-sh::Log* rewardedLog = nullptr;
-sh::Preferences* rewardedPrefs = nullptr;
+// asked for it has gone. One per thread, as the solver runs a game on each.
+thread_local sh::Log* rewardedLog = nullptr;
+thread_local sh::Preferences* rewardedPrefs = nullptr;
 
 /// The rewarded-video event handler: one function for the whole run, created
 /// the first time it is needed; it refers to no ZemraReklami object.

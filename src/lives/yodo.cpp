@@ -4,7 +4,8 @@
 
 namespace {
 
-sh::Log* interstitialLog = nullptr;  // the running game's developer log
+// The running game's developer log; one per thread, as the solver runs a game on each.
+thread_local sh::Log* interstitialLog = nullptr;
 
 /// The interstitial event handler: one function for the whole run, created
 /// the first time it is needed; it refers to no yodo object.

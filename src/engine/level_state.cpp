@@ -1,0 +1,75 @@
+#include "level_state.h"
+
+#include <cstdio>
+
+#include "platform/registry.h"
+#include "runtime.h"
+
+namespace sh::engine {
+
+namespace {
+
+Behaviour* behaviourOf(ObjectImpl& o, const ClassInfo* info) {
+    if (!info) return nullptr;
+    for (int i = 0; i < o.behaviourCount(); ++i)
+        if (ClassRegistry::instance().of(o.behaviour(i)) == info) return &o.behaviour(i);
+    return nullptr;
+}
+
+template <class T>
+T field(Behaviour* b, const ClassInfo* info, const char* name, T fallback) {
+    if (!b) return fallback;
+    const FieldInfo* f = info->field(name);
+    if (!f) return fallback;
+    const FieldValue v = f->get(*b);
+    if (auto* p = std::get_if<T>(&v)) return *p;
+    return fallback;
+}
+
+}  // namespace
+
+RabbitState readRabbit(Runtime& rt) {
+    RabbitState s;
+    static const ClassInfo* rabbitClass = ClassRegistry::instance().find("tavsankontrol");
+    static const ClassInfo* finishClass = ClassRegistry::instance().find("levelfinishscript");
+    ObjectImpl* rabbit = rt.findObject("tavsan");
+    if (!rabbit || rabbit->destroyed) return s;
+    Behaviour* b = behaviourOf(*rabbit, rabbitClass);
+    if (!b) return s;
+    s.found = true;
+    s.position = rabbit->position();
+    if (Body* body = rabbit->body()) s.velocity = body->velocity();
+    s.facing = rabbit->localScale().x;
+    s.grounded = field(b, rabbitClass, "jumpactiveornot", false);
+    s.dead = field(b, rabbitClass, "dead", false);
+    s.stars = field(b, rabbitClass, "starsayisi", 0);
+    s.carrots = field(b, rabbitClass, "havucsayisi", 0);
+    if (ObjectImpl* finish = rt.findObject("finishplace"))
+        s.finished = field(behaviourOf(*finish, finishClass), finishClass, "bolumbitti", false);
+    return s;
+}
+
+LevelLayout readLayout(Runtime& rt) {
+    LevelLayout l;
+    static const ClassInfo* starClass = ClassRegistry::instance().find("yildizscript");
+    if (ObjectImpl* finish = rt.findObject("finishplace")) {
+        l.hasFinish = true;
+        l.finish = {finish->position().x, finish->position().y};
+    }
+    for (ObjectImpl* o : rt.objects()) {
+        if (o->destroyed || !o->activeInHierarchy()) continue;
+        if (behaviourOf(*o, starClass)) l.stars.push_back({o->position().x, o->position().y});
+        if (o->tag() == "enemy") l.enemies.push_back({o->position().x, o->position().y});
+    }
+    return l;
+}
+
+int levelIndex(int level, char variant) { return 3 * (level - 1) + (variant - 'a') + 1; }
+
+std::filesystem::path recordingPath(const std::filesystem::path& contentDir, int level, char variant, bool stars) {
+    char name[64];
+    std::snprintf(name, sizeof name, "level-%02d-%c.%s.json", level, variant, stars ? "stars" : "win");
+    return contentDir / "levels" / "recordings" / name;
+}
+
+}  // namespace sh::engine

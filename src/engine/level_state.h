@@ -1,0 +1,44 @@
+#pragma once
+// What a level's player, designer and tools watch: the rabbit, the stars, the
+// finish. Read through the behaviours' registered fields, like scenario paths.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace sh::engine {
+
+class Runtime;
+class ObjectImpl;
+
+struct RabbitState {
+    bool found = false;
+    Vec3 position;
+    Vec2 velocity;
+    float facing = 1;  // horizontal scale: +1 right, -1 left
+    bool grounded = false;  // jumpactiveornot
+    bool dead = false;
+    int stars = 0;
+    int carrots = 0;
+    bool finished = false;  // bolumbitti of the finish place
+};
+
+/// Reads the rabbit ("tavsan") and the finish place; found is false without a rabbit.
+RabbitState readRabbit(Runtime& rt);
+
+/// Where the level's pieces are, for the search's sense of direction.
+struct LevelLayout {
+    bool hasFinish = false;
+    Vec2 finish;
+    std::vector<Vec2> stars;    // star pickups still in the scene
+    std::vector<Vec2> enemies;  // bodies tagged "enemy": monsters, vultures, spikes
+};
+LevelLayout readLayout(Runtime& rt);
+
+/// Level n (1..30) of variant 'a', 'b' or 'c': build index 3 × (n − 1) + 1, 2 or 3.
+int levelIndex(int level, char variant);
+/// content/levels/recordings/level-NN-V.win.json, or .stars.json.
+std::filesystem::path recordingPath(const std::filesystem::path& contentDir, int level, char variant, bool stars);
+
+}  // namespace sh::engine

@@ -1,0 +1,100 @@
+// springhare-solve: finds a winning and a three-star play-through of each
+// level, records them as scenarios, and measures how much each jump forgives.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "bot.h"
+#include "engine/load_error.h"
+#include "solve_level.h"
+
+namespace {
+
+using namespace sh::solver;
+
+int usage(std::ostream& out, int code) {
+    out << "usage: springhare-solve --level N [--variant a|b|c] [options]   solve level N (every variant)\n"
+           "       springhare-solve --all [options]                          solve all ninety\n"
+           "       springhare-solve --bot (--all | --level N [--variant V]) [--seed S] [--moves M]\n"
+           "options: --jobs J (threads; default one per core), --budget N (landings tried, default 600),\n"
+           "         --out DIR (default content/levels/recordings)\n"
+           "Exit status: 0 all found, 1 a level without its play-throughs (or a bot problem), 2 bad usage or content.\n";
+    return code;
+}
+
+bool number(const std::string& s, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end) return false;
+    out = int(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int level = 0, jobs = 0, budget = 600, seed = 1, moves = 8;
+    std::string variants = "abc";
+    bool all = false, bot = false;
+    SolveOptions so;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](int& out) {
+            return i + 1 < args.size() && number(args[++i], out);
+        };
+        if (a == "--level") { if (!value(level) || level < 1 || level > 30) return usage(std::cerr, 2); }
+        else if (a == "--variant") {
+            if (i + 1 >= args.size()) return usage(std::cerr, 2);
+            variants = args[++i];
+            if (variants != "a" && variants != "b" && variants != "c") return usage(std::cerr, 2);
+        }
+        else if (a == "--all") all = true;
+        else if (a == "--bot") bot = true;
+        else if (a == "--jobs") { if (!value(jobs) || jobs < 0) return usage(std::cerr, 2); }
+        else if (a == "--budget") { if (!value(budget) || budget < 1) return usage(std::cerr, 2); }
+        else if (a == "--seed") { if (!value(seed)) return usage(std::cerr, 2); }
+        else if (a == "--moves") { if (!value(moves) || moves < 1) return usage(std::cerr, 2); }
+        else if (a == "--out") { if (i + 1 >= args.size()) return usage(std::cerr, 2); so.outDir = args[++i]; }
+        else if (a == "--help" || a == "-h") return usage(std::cout, 0);
+        else return usage(std::cerr, 2);
+    }
+    if (all == (level != 0)) return usage(std::cerr, 2);
+    so.maxExpansions = budget;
+
+    std::vector<LevelRef> levels;
+    for (int n = all ? 1 : level; n <= (all ? 30 : level); ++n)
+        for (char v : variants) levels.push_back({n, v});
+
+    Pool pool(unsigned(jobs), std::filesystem::temp_directory_path() / ("springhare-solve-pool-" + std::to_string(::getpid())));
+    int failed = 0;
+    try {
+        for (const LevelRef& l : levels) {
+            if (bot) {
+                BotOptions bo;
+                bo.seed = std::uint32_t(seed);
+                bo.moves = moves;
+                const BotReport r = botCheck(l, bo, pool);
+                std::cout << l.name() << ": bot " << (r.ok ? "ok" : "PROBLEM") << ", " << r.landings << " landings checked\n";
+                for (const auto& p : r.problems) std::cout << "  " << p << "\n";
+                failed += r.ok ? 0 : 1;
+            } else {
+                const SolveSummary s = solveLevel(l, so, pool, std::cout);
+                std::cout << s.problems << std::flush;
+                failed += s.win && s.stars ? 0 : 1;
+            }
+        }
+    } catch (const sh::engine::LoadError& e) {
+        std::cerr << "springhare-solve: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "springhare-solve: " << e.what() << "\n";
+        return 2;
+    }
+    std::cout << levels.size() << (bot ? " levels checked by the bot, " : " levels solved, ") << failed << " with problems, "
+              << pool.tries() << " tries on " << pool.size() << " threads\n";
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,45 @@
+#include "pool.h"
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace sh::solver {
+
+Pool::Pool(unsigned threads, std::filesystem::path scratch)
+    : threads_(threads ? threads : std::max(1u, std::thread::hardware_concurrency())), scratch_(std::move(scratch)) {
+    for (unsigned w = 0; w < threads_; ++w) std::filesystem::create_directories(scratch_ / ("w" + std::to_string(w)));
+}
+
+Pool::~Pool() {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_, ec);
+}
+
+void Pool::run(int n, const std::function<void(int, const std::filesystem::path&)>& work) {
+    std::atomic<int> next{0};
+    std::exception_ptr failure;
+    std::mutex m;
+    auto worker = [&](unsigned w) {
+        const auto dir = scratch_ / ("w" + std::to_string(w));
+        for (int i; (i = next.fetch_add(1)) < n;) {
+            try {
+                work(i, dir);
+            } catch (...) {
+                std::lock_guard lock(m);
+                if (!failure) failure = std::current_exception();
+                next = n;
+            }
+        }
+    };
+    const unsigned k = std::min<unsigned>(threads_, unsigned(std::max(n, 1)));
+    std::vector<std::thread> ts;
+    for (unsigned w = 1; w < k; ++w) ts.emplace_back(worker, w);
+    worker(0);
+    for (auto& t : ts) t.join();
+    tries_ += n;
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace sh::solver

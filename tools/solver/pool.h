@@ -1,0 +1,28 @@
+#pragma once
+// Every core at work: a batch of independent tries, one engine per try, each
+// worker with a scratch folder of its own.
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace sh::solver {
+
+class Pool {
+public:
+    /// threads 0: one per core.
+    Pool(unsigned threads, std::filesystem::path scratch);
+    ~Pool();
+    unsigned size() const { return threads_; }
+    /// Runs work(i, scratch folder) for i in [0, n), spread over the workers;
+    /// the first exception thrown is rethrown here once all have stopped.
+    void run(int n, const std::function<void(int, const std::filesystem::path&)>& work);
+    /// Tries run so far.
+    long long tries() const { return tries_; }
+
+private:
+    unsigned threads_;
+    std::filesystem::path scratch_;
+    long long tries_ = 0;
+};
+
+}  // namespace sh::solver

@@ -1,0 +1,176 @@
+#include "search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <queue>
+#include <set>
+#include <stdexcept>
+#include <tuple>
+
+namespace sh::solver {
+
+std::string LevelRef::name() const { return "level " + std::to_string(level) + " (" + std::string(1, variant) + ")"; }
+
+namespace {
+
+float distance(Vec3 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+/// A landing as the search tells places apart: a quarter unit, stars, carrots.
+using Key = std::tuple<int, int, int, int>;
+Key keyOf(const engine::RabbitState& s) {
+    return {int(std::lround(s.position.x * 4)), int(std::lround(s.position.y * 4)), s.stars, s.carrots};
+}
+
+/// Moves tried from a landing, in tiers: each later tier is tried only when the
+/// search comes back to that landing, after the more promising ones.
+std::vector<Action> movesOfTier(int tier, const engine::RabbitState& s) {
+    std::vector<int> waits, holds;
+    switch (tier) {
+        case 0: waits = {0}; for (int h = 16; h <= 80; h += 4) holds.push_back(h); break;
+        case 1: waits = {0}; for (int h = 18; h <= 78; h += 4) holds.push_back(h); break;
+        case 2: waits = {30, 60}; for (int h = 16; h <= 80; h += 4) holds.push_back(h); break;
+        case 3: waits = {90, 120, 150}; for (int h = 16; h <= 80; h += 4) holds.push_back(h); break;
+        default: return {};
+    }
+    std::vector<Action> out;
+    for (int shoot = 0; shoot <= (s.carrots > 0 ? 1 : 0); ++shoot)
+        for (int turn = 0; turn <= 1; ++turn)
+            for (int w : waits)
+                for (int h : holds) out.push_back({turn == 1, shoot == 1, w, h});
+    return out;
+}
+constexpr int kTiers = 4;
+constexpr float kTierPenalty = 4.0f;  // units of distance a later tier is held back by
+
+struct Node {
+    std::vector<Action> actions;
+    Outcome outcome;
+    std::vector<Vec2> starsLeft;
+    int tier = 0;
+    float score = 0;
+    long order = 0;
+};
+
+struct Worse {
+    bool operator()(const Node* a, const Node* b) const {
+        if (a->score != b->score) return a->score > b->score;
+        return a->order > b->order;
+    }
+};
+
+}  // namespace
+
+Try tryMove(const LevelRef& level, const std::vector<Action>& prefix, const Outcome* expected, const Action& next,
+            const std::filesystem::path& scratch) {
+    LevelRun run(level.index(), level.variant, scratch);
+    Play p = replay(run, prefix);
+    const Outcome& last = p.outcomes.back();
+    if (p.actions.size() != prefix.size() || (expected && last.frame != expected->frame))
+        throw std::runtime_error(level.name() + ": a play-through did not replay the same way twice");
+    Try t;
+    t.outcome = last.result == Result::Landed ? perform(run, next) : last;
+    for (Vec2 s : engine::readLayout(run.rt()).stars) t.starsLeft.push_back(s);
+    return t;
+}
+
+SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool, const std::vector<Action>& from) {
+    SearchResult res;
+    // The start, and the level's layout.
+    Try start;
+    engine::LevelLayout layout;
+    pool.run(1, [&](int, const std::filesystem::path& dir) {
+        LevelRun run(level.index(), level.variant, dir);
+        layout = engine::readLayout(run.rt());
+        const Play p = replay(run, from);
+        start.outcome = p.outcomes.back();
+        if (p.actions.size() != from.size()) start.outcome.result = Result::Lost;
+        start.starsLeft = engine::readLayout(run.rt()).stars;
+    });
+    if (!layout.hasFinish) return res.why = "the level has no finish place", res;
+    if (start.outcome.result != Result::Landed)
+        return res.why = std::string("the rabbit does not come to rest at the start: ") + resultName(start.outcome.result), res;
+    const int starsWanted = opt.allStars ? 3 : 0;
+    if (opt.allStars && layout.stars.size() < 3)
+        return res.why = "the level holds " + std::to_string(layout.stars.size()) + " stars, not three", res;
+
+    auto score = [&](const engine::RabbitState& s, const std::vector<Vec2>& starsLeft) {
+        if (s.stars < starsWanted && !starsLeft.empty()) {
+            float nearest = 1e9f;
+            for (Vec2 st : starsLeft) nearest = std::min(nearest, distance(s.position, st));
+            return float(starsWanted - s.stars) * 1000.0f + nearest;
+        }
+        return distance(s.position, layout.finish);
+    };
+
+    std::vector<std::unique_ptr<Node>> nodes;
+    std::priority_queue<Node*, std::vector<Node*>, Worse> open;
+    std::set<Key> seen;
+    long order = 0;
+    auto add = [&](std::vector<Action> actions, const Try& t, int tier, float penalty) {
+        auto n = std::make_unique<Node>();
+        n->actions = std::move(actions);
+        n->outcome = t.outcome;
+        n->starsLeft = t.starsLeft;
+        n->tier = tier;
+        n->score = score(t.outcome.at, t.starsLeft) + penalty;
+        n->order = order++;
+        open.push(n.get());
+        nodes.push_back(std::move(n));
+    };
+    seen.insert(keyOf(start.outcome.at));
+    add(from, start, 0, 0);
+
+    while (!open.empty() && res.expansions < opt.maxExpansions) {
+        Node* node = open.top();
+        open.pop();
+        ++res.expansions;
+        const std::vector<Action> moves = movesOfTier(node->tier, node->outcome.at);
+        std::vector<Try> tries(moves.size());
+        pool.run(int(moves.size()), [&](int i, const std::filesystem::path& dir) {
+            tries[i] = tryMove(level, node->actions, &node->outcome, moves[i], dir);
+        });
+        // The first move (in order) that finishes as asked wins.
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            const Outcome& o = tries[i].outcome;
+            if ((o.result == Result::Finished && o.at.stars >= starsWanted) || (opt.acceptDeath && o.result == Result::Died)) {
+                res.solved = true;
+                res.play.actions = node->actions;
+                res.play.actions.push_back(moves[i]);
+                return res;
+            }
+        }
+        // New landings: of the moves that reach one, the middle hold of each turn,
+        // throw and wait, so that the recorded hold sits inside its window.
+        std::map<Key, std::vector<std::size_t>> reached;
+        std::vector<Key> firstSeen;
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            const Outcome& o = tries[i].outcome;
+            if (o.result != Result::Landed) continue;
+            const Key k = keyOf(o.at);
+            if (seen.count(k)) continue;
+            if (!reached.count(k)) firstSeen.push_back(k);
+            reached[k].push_back(i);
+        }
+        for (const Key& k : firstSeen) {
+            const auto& group = reached[k];
+            const std::size_t pick = group[group.size() / 2];
+            seen.insert(k);
+            std::vector<Action> actions = node->actions;
+            actions.push_back(moves[pick]);
+            add(std::move(actions), tries[pick], 0, 0);
+        }
+        if (node->tier + 1 < kTiers) {
+            node->tier += 1;
+            node->score += kTierPenalty;
+            node->order = order++;
+            open.push(node);
+        }
+    }
+    res.why = open.empty() ? "every landing within reach was tried; none leads to the finish"
+                           : "gave up after " + std::to_string(res.expansions) + " landings";
+    if (opt.allStars) res.why += " with three stars";
+    return res;
+}
+
+}  // namespace sh::solver

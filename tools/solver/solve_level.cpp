@@ -1,0 +1,104 @@
+#include "solve_level.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "engine/scene_loader.h"
+#include "recording.h"
+#include "windows.h"
+
+namespace sh::solver {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path fileFor(const SolveOptions& o, const LevelRef& l, const char* kind) {
+    const fs::path dir = o.outDir.empty() ? o.contentDir / "levels" / "recordings" : o.outDir;
+    char name[64];
+    std::snprintf(name, sizeof name, "level-%02d-%c.%s.json", l.level, l.variant, kind);
+    return dir / name;
+}
+
+double rounded(float v) { return double(std::lround(double(v) * 100)) / 100; }
+
+json movesJson(const Play& p, const std::vector<Window>* windows) {
+    json moves = json::array();
+    for (std::size_t i = 0; i < p.actions.size(); ++i) {
+        const Action& a = p.actions[i];
+        const Outcome& o = p.outcomes[i + 1];
+        json m = {{"turn", a.turn}, {"throw", a.shoot}, {"wait", a.wait}, {"hold", a.hold},
+                  {"result", resultName(o.result)},
+                  {"at", json::array({rounded(o.at.position.x), rounded(o.at.position.y)})},
+                  {"frame", o.frame}};
+        if (windows) m["window"] = json::array({(*windows)[i].lo, (*windows)[i].hi});
+        moves.push_back(m);
+    }
+    return moves;
+}
+
+}  // namespace
+
+SolveSummary solveLevel(const LevelRef& level, const SolveOptions& o, Pool& pool, std::ostream& log) {
+    const auto t0 = std::chrono::steady_clock::now();
+    SolveSummary sum;
+    json report = {{"level", level.level}, {"variant", std::string(1, level.variant)}, {"index", level.index()}};
+    const auto list = engine::readBuildList(o.contentDir);
+    if (auto it = list.find(level.index()); it != list.end()) report["scene"] = it->second;
+    const fs::path scratch = fs::temp_directory_path() / ("springhare-solve-" + std::to_string(::getpid()));
+
+    for (const bool allStars : {false, true}) {
+        const char* kind = allStars ? "stars" : "win";
+        SearchOptions so;
+        so.allStars = allStars;
+        so.maxExpansions = o.maxExpansions;
+        const SearchResult found = search(level, so, pool);
+        json part = {{"solved", false}, {"expansions", found.expansions}};
+        if (!found.solved) {
+            part["why"] = found.why;
+            sum.problems += level.name() + ": no " + (allStars ? "three-star " : "") + "play-through: " + found.why + "\n";
+        } else {
+            try {
+                Recording r = record(level, found.play.actions, allStars, scratch);
+                const std::string bad = verify(r.text, scratch);
+                if (!bad.empty()) throw std::runtime_error(level.name() + ": the recording does not replay: " + bad);
+                std::vector<Window> windows;
+                if (!allStars) windows = holdWindows(level, found.play.actions, pool);
+                writeAtomically(fileFor(o, level, kind), r.text);
+                part = {{"solved", true}, {"expansions", found.expansions}, {"jumps", r.play.actions.size()},
+                        {"frames", r.frames}, {"seconds", std::round(r.frames * kFrameSeconds * 10) / 10},
+                        {"stars", r.stars}, {"moves", movesJson(r.play, allStars ? nullptr : &windows)}};
+                if (!allStars) {
+                    std::size_t narrow = 0;
+                    for (std::size_t i = 1; i < windows.size(); ++i)
+                        if (windows[i].width() < windows[narrow].width()) narrow = i;
+                    report["narrowest_window"] = windows.empty() ? 0 : windows[narrow].width();
+                    report["narrowest_jump"] = narrow + 1;
+                    report["jumps"] = windows.size();
+                }
+                (allStars ? sum.stars : sum.win) = true;
+            } catch (const std::exception& e) {
+                part["why"] = e.what();
+                sum.problems += std::string(e.what()) + "\n";
+            }
+        }
+        report[kind] = part;
+    }
+    sum.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    report["solve_seconds"] = std::round(sum.seconds * 10) / 10;
+    writeAtomically(fileFor(o, level, "report"), report.dump(2) + "\n");
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    log << level.name() << ": " << (sum.win ? "finish" : "NO finish") << ", " << (sum.stars ? "three stars" : "NO three stars");
+    if (report.contains("narrowest_window"))
+        log << ", narrowest window " << report["narrowest_window"] << " frames over " << report["jumps"] << " jumps";
+    log << " (" << report["solve_seconds"] << " s)\n";
+    return sum;
+}
+
+}  // namespace sh::solver
