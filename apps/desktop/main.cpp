@@ -6,7 +6,7 @@
 
 #include "engine/desktop/app.h"
 #include "engine/desktop/input_map.h"
-#include "engine/scenario.h"
+#include "engine/level_replay.h"
 
 int main(int argc, char** argv) {
     namespace d = sh::engine::desktop;
@@ -19,16 +19,15 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::cout << d::usageText() << "Keys: F11 fullscreen, Escape back, E throws";
         for (const auto& k : d::controlKeys()) std::cout << ", " << k.key << " " << k.what;
-        std::cout << ".\n";
+        std::cout << ".\nGame controller: the south button holds the jump control, the west button throws,\n"
+                     "the shoulder buttons and the d-pad's sides turn, Start pauses and resumes.\n";
         return 0;
     }
     std::string why;
     if (!d::displayAvailable(why)) {
-        std::cout << "springhare: no display (" << why << "); playing the headless demo instead" << std::endl;
-        sh::engine::ScenarioOptions so;
-        so.echoLog = true;
-        return sh::engine::runScenario(std::filesystem::path(SH_CONTENT_DIR) / "scenarios" / "demo.json", std::cout,
-                                       std::cerr, so);
+        std::cout << "springhare: no display (" << why << "); playing level 1's recorded play-through headless instead"
+                  << std::endl;
+        return sh::engine::replayLevel(SH_CONTENT_DIR, 1, 'c', false, std::cout, std::cerr);
     }
     d::DesktopApp app(*options);
     if (!app.start(error)) {

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -90,7 +91,12 @@ private:
     std::vector<State> states_;
     std::vector<Transition> transitions_;
     std::vector<std::vector<int>> candidates_;
-    std::map<std::string, int, std::less<>> parameterIndex_;
+    /// Looked up by name on every setBool and setTrigger: hashed.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> parameterIndex_;
     std::map<std::string, int, std::less<>> stateIndex_;
 };
 

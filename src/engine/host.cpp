@@ -24,6 +24,7 @@ Host::Host(HostOptions o) {
         ads_->setFrame(frame);
         ads_->update(seconds);
     };
+    runtime_->onCommit = [this] { prefs_->commit(); };
 }
 
 Host::~Host() { runtime_.reset(); }

@@ -2,6 +2,7 @@
 // The engine's scene objects and the components they own.
 #include <box2d/box2d.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,7 @@ public:
     ObjectImpl& owner_;
     ColliderDef def;
     std::vector<b2Fixture*> fixtures;  // a capsule is three fixtures
+    std::uint64_t serial = 0;          // its place in the physics world's order of creation; 0 without fixtures
 };
 
 struct SpriteRenderer {
@@ -216,6 +218,7 @@ public:
     bool active_ = true;
     bool destroyed = false;   // removal pending at the end of the frame
     bool isTemplate = false;  // held for copies, never runs
+    long long syncStep = -1;  // the physics step that last found a moving body in this tree
     Placement local_;
     ObjectImpl* parent_ = nullptr;
     std::vector<ObjectImpl*> children_;

@@ -2,16 +2,18 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/calendar.h"
+#include "engine/json_limits.h"
 
 namespace sh::engine {
 namespace fs = std::filesystem;
@@ -21,69 +23,50 @@ namespace {
 
 std::string errnoText() { return std::strerror(errno); }
 
-// The temporary file of a write in progress. A fixed name, so a write cut
-// short leaves at most one stray file, which the next open removes.
-fs::path temporaryPath(const fs::path& file) {
-    fs::path tmp = file;
-    tmp += ".tmp";
-    return tmp;
+fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+// Temporary files of a write in progress: "<store>.tmp-<pid>-<n>", one name
+// per save, so no two writers ever share one. The bare "<store>.tmp" is the
+// name older versions used.
+std::string temporaryPrefix(const fs::path& file) { return file.filename().string() + ".tmp"; }
+
+using Ints = std::map<std::string, int, std::less<>>;
+using Texts = std::map<std::string, std::string, std::less<>>;
+
+bool fitsInt(const json& v) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
+    return v.is_number_integer() && v.get<std::int64_t>() >= INT_MIN && v.get<std::int64_t>() <= INT_MAX;
 }
 
-// Reads the whole file; an empty optional with `error` set when it cannot.
-// A missing file (or missing directory) is not an error: `missing` is set.
-std::optional<std::string> readWhole(const fs::path& file, bool& missing, std::string& error) {
-    missing = false;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            missing = true;
-        else
-            error = errnoText();
-        return std::nullopt;
-    }
-    std::string text;
-    char buf[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errnoText();
-            ::close(fd);
-            return std::nullopt;
-        }
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
-}
-
-// Fills the maps from a parsed file; the problem when it is not a store.
-std::string readStore(const json& doc, std::map<std::string, int, std::less<>>& ints,
-                      std::map<std::string, std::string, std::less<>>& texts) {
-    if (!doc.is_object()) return "the top level is not an object";
+// Fills the maps with every key of a parsed file that reads correctly; what
+// was dropped, in words, one entry each.
+std::vector<std::string> readStore(const json& doc, Ints& ints, Texts& texts) {
+    std::vector<std::string> dropped;
+    if (!doc.is_object()) return {"the top level is not an object"};
     for (const auto& [member, value] : doc.items()) {
-        if (member != "ints" && member != "texts") return "unexpected member \"" + member + "\"";
-        if (!value.is_object()) return "\"" + member + "\" is not an object";
+        if (member != "ints" && member != "texts") dropped.push_back("unexpected member \"" + member + "\"");
+        else if (!value.is_object()) dropped.push_back("\"" + member + "\" is not an object");
     }
-    if (const auto it = doc.find("ints"); it != doc.end()) {
+    if (const auto it = doc.find("ints"); it != doc.end() && it->is_object()) {
         for (const auto& [key, value] : it->items()) {
-            const bool fits = value.is_number_unsigned()
-                                  ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
-                                  : value.is_number_integer() && value.get<std::int64_t>() >= INT_MIN &&
-                                        value.get<std::int64_t>() <= INT_MAX;
-            if (!fits) return "ints: \"" + key + "\" is not a 32-bit integer";
-            ints.emplace(key, value.get<int>());
+            if (fitsInt(value)) ints.emplace(key, value.get<int>());
+            else dropped.push_back("ints: \"" + key + "\" is not a 32-bit integer");
         }
     }
-    if (const auto it = doc.find("texts"); it != doc.end()) {
+    if (const auto it = doc.find("texts"); it != doc.end() && it->is_object()) {
         for (const auto& [key, value] : it->items()) {
-            if (!value.is_string()) return "texts: \"" + key + "\" is not a string";
-            if (ints.count(key) != 0) return "\"" + key + "\" is both an int and a text";
-            texts.emplace(key, value.get<std::string>());
+            if (!value.is_string()) dropped.push_back("texts: \"" + key + "\" is not a string");
+            else if (ints.count(key) != 0) dropped.push_back("texts: \"" + key + "\" is also an int");
+            else texts.emplace(key, value.get<std::string>());
         }
     }
-    return {};
+    return dropped;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : "; ") + p;
+    return out;
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -104,33 +87,73 @@ bool writeAll(int fd, const std::string& text) {
 }  // namespace
 
 FilePreferences::FilePreferences(fs::path file, sh::Log& log) : file_(std::move(file)), log_(log) {
+    lock();
+    removeStaleTemporaries();
     load();
+    if (dirty_) commit();  // what was carried over from a damaged file
+}
+
+FilePreferences::~FilePreferences() {
+    commit();
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+void FilePreferences::lock() {
+    const fs::path dir = folderOf(file_);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    // A folder that cannot be opened cannot be written either: nothing to guard.
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK)
+            throw StoreInUse("another copy of the game is using the preference store in " + dir.string() +
+                             "; close it first");
+        return;  // a file system without locks: go on as a single copy
+    }
+    lockFd_ = fd;
+}
+
+void FilePreferences::removeStaleTemporaries() {
+    // Only with the lock held: then no other process can be writing one.
+    if (lockFd_ < 0) return;
+    const std::string prefix = temporaryPrefix(file_);
+    std::error_code ec;
+    for (fs::directory_iterator it(folderOf(file_), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name == prefix || name.rfind(prefix + "-", 0) == 0) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
 }
 
 void FilePreferences::load() {
-    std::error_code ignored;
-    fs::remove(temporaryPath(file_), ignored);
-
     bool missing = false;
-    std::string error;
-    const std::optional<std::string> text = readWhole(file_, missing, error);
-    if (missing) return;
-    if (!text) return keepAside("cannot be read (" + error + ")");
-
+    std::string error, text;
+    if (!readRegularFile(file_.string(), text, error, missing)) {
+        if (missing) return;
+        return keepAside("cannot be read (" + error + ")", "");
+    }
+    if (const std::string deep = nestingProblem(text); !deep.empty())
+        return keepAside("is not valid JSON (" + deep + ")", "");
     json doc;
     try {
-        doc = json::parse(*text);
+        doc = json::parse(text);
     } catch (const json::exception& e) {
-        return keepAside(std::string("is not valid JSON (") + e.what() + ")");
+        return keepAside(std::string("is not valid JSON (") + e.what() + ")", "");
     }
-    const std::string problem = readStore(doc, ints_, texts_);
-    if (!problem.empty()) keepAside("is not a preference store (" + problem + ")");
+    const std::vector<std::string> dropped = readStore(doc, ints_, texts_);
+    if (dropped.empty()) return;
+    const std::size_t kept = ints_.size() + texts_.size();
+    dirty_ = kept > 0;
+    keepAside("is not a preference store (" + joined(dropped) + ")",
+              kept == 0 ? "" : "kept the " + std::to_string(kept) + " keys that read correctly");
 }
 
-void FilePreferences::keepAside(const std::string& reason) {
-    ints_.clear();
-    texts_.clear();
-
+void FilePreferences::keepAside(const std::string& reason, const std::string& kept) {
     // "2024-03-05 14:07:09" -> "20240305-140709"
     std::string stamp;
     for (char c : formatMoment(EngineCalendar::systemNow())) {
@@ -147,14 +170,16 @@ void FilePreferences::keepAside(const std::string& reason) {
         aside = base;
         aside += "-" + std::to_string(n);
     }
+    const std::string start = kept.empty() ? "starting with an empty store" : kept;
     fs::rename(file_, aside, ec);
     if (ec) {
+        dirty_ = false;  // the carried-over keys do not overwrite the original unasked
         log_.write("preferences: " + file_.string() + " " + reason + "; could not move it to " +
-                   aside.string() + " (" + ec.message() + "); starting with an empty store");
+                   aside.string() + " (" + ec.message() + "); " + start);
         return;
     }
-    log_.write("preferences: " + file_.string() + " " + reason + "; kept aside as " +
-               aside.string() + "; starting with an empty store");
+    log_.write("preferences: " + file_.string() + " " + reason + "; kept aside as " + aside.string() + "; " +
+               start);
 }
 
 int FilePreferences::getInt(std::string_view key, int fallback) const {
@@ -165,7 +190,7 @@ int FilePreferences::getInt(std::string_view key, int fallback) const {
 void FilePreferences::setInt(std::string_view key, int value) {
     if (const auto it = texts_.find(key); it != texts_.end()) texts_.erase(it);
     ints_.insert_or_assign(std::string(key), value);
-    save();
+    dirty_ = true;
 }
 
 std::string FilePreferences::getString(std::string_view key, std::string_view fallback) const {
@@ -176,12 +201,12 @@ std::string FilePreferences::getString(std::string_view key, std::string_view fa
 void FilePreferences::setString(std::string_view key, std::string_view value) {
     if (const auto it = ints_.find(key); it != ints_.end()) ints_.erase(it);
     texts_.insert_or_assign(std::string(key), std::string(value));
-    save();
+    dirty_ = true;
 }
 
 void FilePreferences::removeKey(std::string_view key) {
     const bool had = ints_.erase(std::string(key)) + texts_.erase(std::string(key)) > 0;
-    if (had) save();
+    if (had) dirty_ = true;  // committed with the frame's other writes
 }
 
 bool FilePreferences::hasKey(std::string_view key) const {
@@ -196,31 +221,36 @@ json FilePreferences::snapshot() const {
     return json{{"ints", std::move(ints)}, {"texts", std::move(texts)}};
 }
 
-void FilePreferences::save() {
+bool FilePreferences::commit() {
+    if (!dirty_) return true;
     // Bytes that are not UTF-8 cannot go into JSON; they are written as U+FFFD
     // rather than making the file unreadable.
     const std::string text = snapshot().dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    const fs::path tmp = temporaryPath(file_);
-    const fs::path dir = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+    const fs::path dir = folderOf(file_);
+    fs::path tmp = dir / temporaryPrefix(file_);
+    tmp += "-" + std::to_string(::getpid()) + "-" + std::to_string(++saves_);
     auto fail = [&](const std::string& problem) {
-        log_.write("preferences: could not save " + file_.string() + " (" + problem +
-                   "); the file keeps its previous contents");
+        if (problem != lastFailure_)
+            log_.write("preferences: could not save " + file_.string() + " (" + problem +
+                       "); the file keeps its previous contents");
+        lastFailure_ = problem;
+        return false;
     };
 
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return fail("cannot create " + dir.string() + ": " + ec.message());
 
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create " + tmp.string() + ": " + errnoText());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return fail("cannot create a temporary file in " + dir.string() + ": " + errnoText());
     if (!writeAll(fd, text) || ::fsync(fd) != 0) {
-        const std::string problem = "cannot write " + tmp.string() + ": " + errnoText();
+        const std::string problem = "cannot write a temporary file in " + dir.string() + ": " + errnoText();
         ::close(fd);
         ::unlink(tmp.c_str());
         return fail(problem);
     }
     if (::close(fd) != 0) {
-        const std::string problem = "cannot write " + tmp.string() + ": " + errnoText();
+        const std::string problem = "cannot write a temporary file in " + dir.string() + ": " + errnoText();
         ::unlink(tmp.c_str());
         return fail(problem);
     }
@@ -229,6 +259,9 @@ void FilePreferences::save() {
         ::unlink(tmp.c_str());
         return fail(problem);
     }
+    dirty_ = false;
+    if (!lastFailure_.empty()) log_.write("preferences: saved " + file_.string() + " again");
+    lastFailure_.clear();
 
     // Without this the rename itself may not survive a power cut.
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -236,6 +269,7 @@ void FilePreferences::save() {
         log_.write("preferences: saved " + file_.string() + " but could not sync " + dir.string() +
                    " (" + errnoText() + "); the change may not survive a power cut");
     if (dirFd >= 0) ::close(dirFd);
+    return true;
 }
 
 fs::path defaultPreferencesPath() {

@@ -35,9 +35,19 @@ std::string_view AnimatorProxy::state() const { return impl_->state(); }
 // ---- life cycle -----------------------------------------------------------
 
 Runtime::Runtime(RuntimeConfig config, Services services)
-    : config_(std::move(config)), services_(services), physics_(std::make_unique<PhysicsWorld>()) {}
+    : config_(std::move(config)),
+      services_(services),
+      physics_(std::make_unique<PhysicsWorld>()),
+      sceneCache_(config_.keptScenes) {}
 
-Runtime::~Runtime() { clearScene(); }
+Runtime::~Runtime() {
+    clearScene();
+    sceneCache_.clear();
+}
+
+void Runtime::noteSource(const std::filesystem::path& file) {
+    if (recordSources_) sources_.push_back(file);
+}
 
 void Runtime::clearScene() {
     pressed_.clear();
@@ -50,6 +60,7 @@ void Runtime::clearScene() {
     store_.clear();
     physics_ = std::make_unique<PhysicsWorld>();
     accumulator_ = 0;
+    destroyedPending_ = false;
 }
 
 void Runtime::loadSceneNow(int buildIndex) {
@@ -66,14 +77,22 @@ void Runtime::loadSceneNow(int buildIndex) {
 }
 
 void Runtime::loadSceneFileNow(const std::filesystem::path& file, int buildIndex) {
+    if (onCommit) onCommit();
     clearScene();
     sceneIndex_ = buildIndex;
     sceneFile_ = file.string();
     building_ = true;
     try {
-        loadSceneFile(*this, file);
+        if (!sceneCache_.restore(*this, sceneFile_, templates_)) {
+            sources_ = {file};
+            recordSources_ = true;
+            loadSceneFile(*this, file);
+            recordSources_ = false;
+            sceneCache_.keep(*this, sceneFile_, sources_, store_, templates_);
+        }
     } catch (...) {
         building_ = false;
+        recordSources_ = false;
         clearScene();
         throw;
     }
@@ -103,6 +122,7 @@ std::shared_ptr<const AnimatorController> Runtime::controller(const std::string&
 ObjectImpl& Runtime::prefabTemplate(const std::string& file) {
     auto it = templates_.find(file);
     if (it != templates_.end()) return *it->second;
+    noteSource(config_.contentDir / file);
     ObjectImpl& root = loadPrefabTemplate(*this, file);
     templates_[file] = &root;
     return root;
@@ -115,6 +135,7 @@ void Runtime::eachBehaviour(F&& f) {
     const std::size_t n = order_.size();  // copies made during the stage wait for the next one
     for (std::size_t i = 0; i < n; ++i) {
         ObjectImpl* o = order_[i];
+        if (o->behaviours_.empty()) continue;  // most objects: skip the climb through the parents
         if (o->destroyed && !o->activeInHierarchy()) continue;
         for (std::size_t j = 0; j < o->behaviours_.size(); ++j) {
             if (!o->activeInHierarchy()) break;
@@ -134,11 +155,22 @@ void Runtime::startOne(ObjectImpl::Slot& s) {
     s.b->onStart();
 }
 
+namespace {
+// Whether a start pass has anything to do for the object, asked before the
+// dearer climb through its parents.
+bool waitsForStart(const ObjectImpl& o) {
+    if (o.audio_ && o.audio_->playOnStart) return true;
+    for (const auto& slot : o.behaviours_)
+        if (!slot.started && slot.b->enabled()) return true;
+    return false;
+}
+}  // namespace
+
 void Runtime::startPending() {
     const std::size_t n = order_.size();
     for (std::size_t i = 0; i < n; ++i) {
         ObjectImpl* o = order_[i];
-        if (!o->activeInHierarchy()) continue;
+        if (!waitsForStart(*o) || !o->activeInHierarchy()) continue;
         if (o->audio_ && o->audio_->playOnStart) {
             o->audio_->playOnStart = false;
             o->audio_->play();
@@ -189,7 +221,9 @@ void Runtime::frame(float unscaledSeconds) {
         }
     std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return t.object == nullptr; });
     removeDestroyed();
-    // 9. Scene load.
+    // 9. The frame's store writes, as one save.
+    if (onCommit) onCommit();
+    // 10. Scene load.
     if (pendingLoad_) {
         const int index = *pendingLoad_;
         pendingLoad_.reset();
@@ -205,8 +239,16 @@ void Runtime::fixedStep() {
     ++stepCount_;
     eachBehaviour([](Behaviour& b) { b.fixedUpdate(); });
     physics_->step(config_.fixedStep);
+    // Only trees that hold a moving body can change: mark their roots, then
+    // walk them in scene order.
+    for (b2Body* b = physics_->world().GetBodyList(); b; b = b->GetNext()) {
+        if (b->GetType() == b2_staticBody) continue;
+        ObjectImpl* root = reinterpret_cast<ObjectImpl*>(b->GetUserData().pointer);
+        while (root->parent_) root = root->parent_;
+        root->syncStep = stepCount_;
+    }
     for (std::size_t i = 0, n = order_.size(); i < n; ++i)
-        if (!order_[i]->parent_) syncFromBodies(*order_[i]);
+        if (!order_[i]->parent_ && order_[i]->syncStep == stepCount_) syncFromBodies(*order_[i]);
     dispatchContacts(true);
 }
 
@@ -240,7 +282,7 @@ void Runtime::dispatchContacts(bool withStay) {
             ColliderImpl& self = side == 0 ? *e.a : *e.b;
             ColliderImpl& other = side == 0 ? *e.b : *e.a;
             ObjectImpl& o = self.owner_;
-            if (!o.activeInHierarchy()) continue;
+            if (o.behaviours_.empty() || !o.activeInHierarchy()) continue;  // no one to tell
             if (removing_ && o.destroyed) continue;  // only survivors hear a removal
             Contact c{other.owner_, other, other.owner_.body()};
             for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
@@ -270,6 +312,8 @@ void Runtime::activeChanged(ObjectImpl& root) {
 
 void Runtime::applicationPause(bool paused) {
     eachBehaviour([paused](Behaviour& b) { b.onApplicationPause(paused); });
+    // A paused app may be killed without another frame.
+    if (paused && onCommit) onCommit();
 }
 
 // ---- routines and removal ---------------------------------------------------
@@ -304,13 +348,12 @@ void Runtime::destroy(Object& obj, float delay) {
 void Runtime::markDestroyed(ObjectImpl& o) {
     if (o.destroyed) return;
     o.destroyed = true;
+    destroyedPending_ = true;
     for (auto* c : o.children_) markDestroyed(*c);
 }
 
 void Runtime::removeDestroyed() {
-    bool any = false;
-    for (auto* o : order_) any |= o->destroyed;
-    if (!any) return;
+    if (!destroyedPending_) return;
     // Bodies first, so survivors hear their contacts end while both sides exist.
     for (auto* o : order_)
         if (o->destroyed) physics_->destroy(*o);
@@ -331,6 +374,7 @@ void Runtime::removeDestroyed() {
     }
     // The objects stay in store_ until the scene goes, so references to them stay safe.
     std::erase_if(order_, [](ObjectImpl* o) { return o->destroyed; });
+    destroyedPending_ = false;  // the objects marked while contacts ended went too
 }
 
 // ---- lookups ----------------------------------------------------------------

@@ -69,7 +69,8 @@ public:
     virtual bool keyDown(std::string_view key) const = 0;
 };
 
-/// Integers and texts by key. Every write is durable at once.
+/// Integers and texts by key. Every write is seen at once by every reader;
+/// the store keeps it across runs.
 class Preferences {
 public:
     virtual ~Preferences() = default;

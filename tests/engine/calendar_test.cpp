@@ -167,3 +167,21 @@ TEST(Calendar, EngineCalendarReadsItsClock) {
     EXPECT_GE(now.seconds, before);
     EXPECT_LE(now.seconds, after);
 }
+
+TEST(Calendar, AManualClockKeepsFractionsButReadsWholeSeconds) {
+    sh::engine::ManualClock clock(Moment{100}, 0.7);
+    EXPECT_EQ(clock.now(), Moment{100});
+    clock.run(0.2);
+    EXPECT_EQ(clock.now(), Moment{100});
+    clock.run(0.1);
+    EXPECT_EQ(clock.now(), Moment{101});  // 0.7 + 0.2 + 0.1 is a whole second, float sums or not
+    for (int i = 0; i < 60; ++i) clock.run(1.f / 60);
+    EXPECT_EQ(clock.now(), Moment{102});
+    clock.run(2.5);
+    EXPECT_EQ(clock.now(), Moment{104});
+    EXPECT_NEAR(clock.fraction(), 0.5, 1e-4);
+    clock.run(-3);  // time never runs back
+    EXPECT_EQ(clock.now(), Moment{104});
+    clock.set(Moment{7});
+    EXPECT_EQ(clock.fraction(), 0);
+}

@@ -1,5 +1,5 @@
-// Desktop input: contacts into pointer ids, control keys into presses of the
-// on-screen controls, and the advert's hold on pointers.
+// Desktop input: contacts into pointer ids, control keys and game controller
+// buttons into presses of the on-screen controls, and the advert's hold on pointers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -110,6 +110,7 @@ protected:
     desktopprobe* probe = nullptr;
     d::PointerTranslator pointers;
     d::KeyControls keys;
+    d::PadControls pads;
     Vec2 screen{1920, 1080};
 };
 
@@ -171,6 +172,63 @@ TEST_F(DesktopKeys, AKeyPressWhileTheMouseIsDownIsNotPrimary) {
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0].id, 1);
     EXPECT_EQ(e[0].kind, PointerEvent::Down);
+}
+
+// SDL cannot give a real pad here: these drive the translation from pad
+// buttons (by position, as the front-end hands them over) to presses of the controls.
+TEST_F(DesktopKeys, PadButtonsPressTheControlsTheirKeysPress) {
+    using B = d::PadButton;
+    auto pad = [&](int id, B b, bool down) {
+        auto events = down ? pads.press(rt(), pointers, id, b, screen) : pads.release(pointers, id, b);
+        for (auto& e : events) rt().inputState().queue(e);
+        rt().frame(1.f / 60);
+        return events.size();
+    };
+    pad(3, B::South, true);
+    EXPECT_EQ(probe->pressed, 1);
+    EXPECT_EQ(probe->primaryDowns, 1);  // the first contact down: the primary pointer, as a finger's
+    EXPECT_EQ(pad(3, B::South, true), 0u);  // already held
+    for (B turn : {B::LeftShoulder, B::RightShoulder, B::DpadLeft, B::DpadRight}) {
+        pad(3, turn, true);
+        pad(3, turn, false);
+    }
+    EXPECT_EQ(probe->turned, 4);
+    pad(3, B::West, true);
+    pad(3, B::West, false);
+    EXPECT_EQ(probe->attacked, 1);
+    for (B none : {B::North, B::East, B::Back, B::Guide, B::DpadUp, B::DpadDown, B::LeftStick, B::RightStick})
+        EXPECT_EQ(pad(3, none, true), 0u);
+    EXPECT_EQ(pad(3, B::Start, true), 0u);  // the pause button is hidden
+    rt().findObject("PauseButton")->setActive(true);
+    pad(3, B::Start, true);
+    pad(3, B::Start, false);
+    EXPECT_EQ(probe->paused, 1);
+    EXPECT_EQ(probe->released, 0);
+    pad(3, B::South, false);
+    EXPECT_EQ(probe->released, 1);
+    EXPECT_EQ(probe->primaryUps, 1);
+    EXPECT_EQ(pointers.heldCount(), 0);
+}
+
+TEST_F(DesktopKeys, PadsAndKeysHoldApartAndAnUnpluggedPadLetsGoWithoutAClick) {
+    using B = d::PadButton;
+    auto queue = [&](std::vector<PointerEvent> events) {
+        for (auto& e : events) rt().inputState().queue(e);
+        rt().frame(1.f / 60);
+    };
+    queue(pads.press(rt(), pointers, 1, B::South, screen));
+    queue(keys.press(rt(), pointers, "Space", screen));  // a second contact on the same control
+    queue(pads.press(rt(), pointers, 2, B::West, screen));
+    EXPECT_EQ(probe->pressed, 2);
+    EXPECT_EQ(pointers.heldCount(), 3);
+    queue(pads.unplugged(pointers, 2));
+    EXPECT_EQ(probe->attacked, 0);  // lifted away from the button: no click
+    EXPECT_TRUE(pads.release(pointers, 2, B::West).empty());
+    queue(pads.unplugged(pointers, 1));
+    EXPECT_EQ(probe->released, 1);  // the jump control lets go of the pad's contact
+    queue(keys.release(pointers, "Space"));
+    EXPECT_EQ(probe->released, 2);
+    EXPECT_EQ(pointers.heldCount(), 0);
 }
 
 TEST(DesktopAdvertGate, PointersThatGoDownOnTheAdvertNeverReachTheGame) {

@@ -116,6 +116,15 @@ TEST(EngineScenario, AMalformedScenarioExitsTwoNamingTheStep) {
         {"a scene that does not load", R"({"scene": "tests/fixtures/engine/nosuch.json", "steps": []})",
          {"nosuch.json"}},
         {"not JSON", "{\"scene\": ", {"not valid JSON"}},
+        {"a clock with a bad fraction", R"({"scene": "tests/fixtures/engine/runner.json", "clock": "2026-01-01 12:00:00.7x"})",
+         {"\"clock\"", "12:00:00.7x"}},
+        {"a clock that runs on nothing known", R"({"scene": "tests/fixtures/engine/runner.json", "clock_runs": "sun"})",
+         {"\"clock_runs\""}},
+        {"a physics step of nothing", R"({"scene": "tests/fixtures/engine/runner.json", "physics_step": 0})",
+         {"\"physics_step\""}},
+        {"a touch in no phase", withSteps(R"({"touch": {"id": 1, "phase": "hovering", "at": [1, 1]}})"), {"step 0", "phase"}},
+        {"a touch nowhere", withSteps(R"({"touch": {"id": 1, "phase": "began"}})"), {"step 0", "\"at\""}},
+        {"a touch on no widget", withSteps(R"({"touch": [{"id": 1, "phase": "began", "at": "Nothing"}]})"), {"step 0", "'Nothing'"}},
     };
     TempDir dir;
     for (const Row& r : rows) {

@@ -16,6 +16,7 @@
 #include "layout.h"
 #include "mixer_audio.h"
 #include "painter.h"
+#include "window_settings.h"
 
 namespace sh::engine::desktop {
 
@@ -59,15 +60,17 @@ std::optional<DesktopOptions> parseOptions(const std::vector<std::string>& args,
             const std::string v = args[++i];
             const auto x = v.find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h) || w < 64 ||
-                h < 64 || w > 16384 || h > 16384) {
+            if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h) ||
+                w < kMinWindowSide || h < kMinWindowSide || w > kMaxWindowSide || h > kMaxWindowSide) {
                 error = "--window wants WIDTHxHEIGHT in pixels, as 1280x720, not '" + v + "'";
                 return std::nullopt;
             }
             o.width = w;
             o.height = h;
+            o.windowGiven = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+            o.fullscreenGiven = true;
         } else if (a == "--screenshot") {
             if (!need(i, 2)) return std::nullopt;
             int f = 0;
@@ -147,6 +150,31 @@ bool displayAvailable(std::string& why) {
 
 // ---- the running game ----------------------------------------------------------
 
+namespace {
+
+std::optional<PadButton> padButton(Uint8 b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return PadButton::South;
+        case SDL_CONTROLLER_BUTTON_B: return PadButton::East;
+        case SDL_CONTROLLER_BUTTON_X: return PadButton::West;
+        case SDL_CONTROLLER_BUTTON_Y: return PadButton::North;
+        case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_GUIDE: return PadButton::Guide;
+        case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return PadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return PadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
 struct DesktopApp::State {
     DesktopOptions options;
     std::unique_ptr<Host> host;
@@ -157,7 +185,11 @@ struct DesktopApp::State {
     PoseHistory poses;
     PointerTranslator pointers;
     KeyControls keys;
+    PadControls pads;
+    std::map<SDL_JoystickID, SDL_GameController*> controllers;
     AdvertGate gate;
+    bool remember = false;  // the window's settings are read at start and saved at the end
+    WindowSettings windowed;  // the last windowed size
     bool vsync = false;
     bool focused = true, minimised = false, paused = false;
     bool done = false;
@@ -193,6 +225,8 @@ struct DesktopApp::State {
     void releaseEverything(std::vector<PointerEvent>& out) {
         auto k = keys.releaseAll(pointers);
         out.insert(out.end(), k.begin(), k.end());
+        auto c = pads.releaseAll(pointers);
+        out.insert(out.end(), c.begin(), c.end());
         auto p = pointers.releaseAll();
         out.insert(out.end(), p.begin(), p.end());
     }
@@ -217,6 +251,12 @@ struct DesktopApp::State {
                         case SDL_WINDOWEVENT_MINIMIZED:
                             minimised = true;
                             releaseEverything(pointerEvents);
+                            break;
+                        case SDL_WINDOWEVENT_SIZE_CHANGED:
+                            if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
+                                windowed.width = e.window.data1;
+                                windowed.height = e.window.data2;
+                            }
                             break;
                         case SDL_WINDOWEVENT_RESTORED:
                         case SDL_WINDOWEVENT_MAXIMIZED:
@@ -265,6 +305,35 @@ struct DesktopApp::State {
                     pointerEvents.insert(pointerEvents.end(), k.begin(), k.end());
                     break;
                 }
+                case SDL_CONTROLLERDEVICEADDED:
+                    if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+                        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+                        if (controllers.count(id)) {
+                            SDL_GameControllerClose(c);  // already open
+                        } else {
+                            controllers[id] = c;
+                            const char* name = SDL_GameControllerName(c);
+                            log(std::string("Game controller connected: ") + (name ? name : "unnamed"));
+                        }
+                    }
+                    break;
+                case SDL_CONTROLLERDEVICEREMOVED:
+                    if (auto it = controllers.find(e.cdevice.which); it != controllers.end()) {
+                        auto k = pads.unplugged(pointers, it->first);
+                        pointerEvents.insert(pointerEvents.end(), k.begin(), k.end());
+                        SDL_GameControllerClose(it->second);
+                        controllers.erase(it);
+                        log("Game controller disconnected");
+                    }
+                    break;
+                case SDL_CONTROLLERBUTTONDOWN:
+                case SDL_CONTROLLERBUTTONUP:
+                    if (auto b = padButton(e.cbutton.button)) {
+                        auto k = e.type == SDL_CONTROLLERBUTTONDOWN ? pads.press(rt(), pointers, e.cbutton.which, *b, out)
+                                                                    : pads.release(pointers, e.cbutton.which, *b);
+                        pointerEvents.insert(pointerEvents.end(), k.begin(), k.end());
+                    }
+                    break;
                 case SDL_KEYUP: {
                     const std::string name = SDL_GetKeyName(e.key.keysym.sym);
                     rt().inputState().queueKey(name, false);
@@ -285,6 +354,13 @@ struct DesktopApp::State {
 DesktopApp::DesktopApp(DesktopOptions options) : s_(std::make_unique<State>()) { s_->options = std::move(options); }
 
 DesktopApp::~DesktopApp() {
+    if (s_->remember && s_->window) {
+        WindowSettings w = s_->windowed;
+        w.fullscreen = SDL_GetWindowFlags(s_->window) & SDL_WINDOW_FULLSCREEN;
+        std::string err;
+        if (!saveWindowSettings(windowSettingsPath(), w, err) && s_->host) s_->log("window settings not saved: " + err);
+    }
+    for (auto& [id, c] : s_->controllers) SDL_GameControllerClose(c);
     if (s_->host) s_->rt().setAudioOut(nullptr);
     s_->host.reset();  // audio sources stop before the mixer closes
     s_->audio.reset();
@@ -303,21 +379,48 @@ bool DesktopApp::start(std::string& error) {
         ho.language = known == "Unknown" ? s.options.language : known;
     }
     ho.network = !s.options.offline;
-    s.host = std::make_unique<Host>(ho);
+    try {
+        s.host = std::make_unique<Host>(ho);
+    } catch (const StoreInUse& e) {
+        return error = e.what(), false;
+    }
 
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // Pad buttons by where they sit, so the south one jumps on every make of pad.
+    SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return error = SDL_GetError(), false;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        s.log(std::string("Game controllers unavailable: ") + SDL_GetError());
     IMG_Init(IMG_INIT_PNG);
 
+    // A screenshot run is the same whatever the player last did with the window.
+    const bool shot = s.options.screenshotFrame > 0;
+    s.remember = !shot;
+    WindowSettings w{s.options.width, s.options.height, s.options.fullscreen};
+    if (s.remember) {
+        const WindowSettings saved = loadWindowSettings(windowSettingsPath(), w, [&s](const std::string& l) { s.log(l); });
+        if (!s.options.windowGiven) {
+            w.width = saved.width;
+            w.height = saved.height;
+        }
+        if (!s.options.fullscreenGiven) w.fullscreen = saved.fullscreen;
+    }
+    s.windowed = w;
+
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (s.options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    s.window = SDL_CreateWindow("Spring Hare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.options.width,
-                                s.options.height, flags);
+    if (w.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    s.window = SDL_CreateWindow("Spring Hare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w.width, w.height, flags);
     if (!s.window) return error = std::string("no window: ") + SDL_GetError(), false;
     SDL_SetWindowMinimumSize(s.window, 320, 180);
-    const bool shot = s.options.screenshotFrame > 0;
+    const std::filesystem::path icon = s.rt().contentDir() / "sprites" / "rabbit_idle_0.png";
+    if (SDL_Surface* surface = IMG_Load(icon.c_str())) {
+        SDL_SetWindowIcon(s.window, surface);
+        SDL_FreeSurface(surface);
+    } else {
+        s.log("Window icon " + icon.string() + " not loaded: " + IMG_GetError());
+    }
     s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | (shot ? 0 : SDL_RENDERER_PRESENTVSYNC));
     if (!s.renderer) {
         s.log(std::string("Display: no accelerated renderer (") + SDL_GetError() + "); drawing in software");

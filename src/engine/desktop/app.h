@@ -18,6 +18,7 @@ struct DesktopOptions {
     std::string scene;  // a build index or a scene file; empty: the start scene
     int width = 1280, height = 720;
     bool fullscreen = false;
+    bool windowGiven = false, fullscreenGiven = false;  // on the command line, over the remembered settings
     int screenshotFrame = -1;  // >= 0: draw that many frames, save, quit
     std::string screenshotFile;
     bool stats = false;

@@ -100,22 +100,27 @@ std::vector<PointerEvent> KeyControls::press(Runtime& rt, PointerTranslator& poi
                                              Vec2 screen) {
     const ControlKey* k = controlKeyFor(key);
     if (!k) return {};
+    return pressAs(rt, pointers, *k, key, screen);
+}
+
+std::vector<PointerEvent> KeyControls::pressAs(Runtime& rt, PointerTranslator& pointers, const ControlKey& k,
+                                               std::string_view hold, Vec2 screen) {
     for (const auto& h : held_)
-        if (h.key == key) return {};  // key repeat
-    ObjectImpl* control = findControl(rt, k->operations);
+        if (h.key == hold) return {};  // key repeat
+    ObjectImpl* control = findControl(rt, k.operations);
     if (!control) return {};
     const Vec2 at = widgetRect(*control, screen).centre();
     const long long id = next_++;
-    auto e = pointers.down(PointerSource::Key, id, at);
+    auto e = pointers.down(source_, id, at);
     if (!e) return {};
-    held_.push_back({std::string(key), id, at});
+    held_.push_back({std::string(hold), id, at});
     return {*e};
 }
 
 std::vector<PointerEvent> KeyControls::release(PointerTranslator& pointers, std::string_view key) {
     for (auto it = held_.begin(); it != held_.end(); ++it) {
         if (it->key != key) continue;
-        auto e = pointers.up(PointerSource::Key, it->sourceId, it->at);
+        auto e = pointers.up(source_, it->sourceId, it->at);
         held_.erase(it);
         if (e) return {*e};
         return {};
@@ -123,12 +128,54 @@ std::vector<PointerEvent> KeyControls::release(PointerTranslator& pointers, std:
     return {};
 }
 
-std::vector<PointerEvent> KeyControls::releaseAll(PointerTranslator& pointers) {
+std::vector<PointerEvent> KeyControls::releaseAll(PointerTranslator& pointers) { return releaseAllOf(pointers, ""); }
+
+std::vector<PointerEvent> KeyControls::releaseAllOf(PointerTranslator& pointers, std::string_view prefix) {
     std::vector<PointerEvent> out;
-    for (const auto& h : held_)
-        if (auto e = pointers.up(PointerSource::Key, h.sourceId, kCancelledAt)) out.push_back(*e);
-    held_.clear();
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (it->key.compare(0, prefix.size(), prefix) != 0) {
+            ++it;
+            continue;
+        }
+        if (auto e = pointers.up(source_, it->sourceId, kCancelledAt)) out.push_back(*e);
+        it = held_.erase(it);
+    }
     return out;
+}
+
+// ---- game controllers ----------------------------------------------------------
+
+const ControlKey* padControl(PadButton button) {
+    switch (button) {
+        case PadButton::South: return controlKeyFor("Space");
+        case PadButton::West: return controlKeyFor("X");
+        case PadButton::LeftShoulder:
+        case PadButton::DpadLeft: return controlKeyFor("Left");
+        case PadButton::RightShoulder:
+        case PadButton::DpadRight: return controlKeyFor("Right");
+        case PadButton::Start: return controlKeyFor("P");
+        default: return nullptr;
+    }
+}
+
+namespace {
+std::string padPrefix(int pad) { return "pad " + std::to_string(pad) + " "; }
+std::string padHold(int pad, PadButton b) { return padPrefix(pad) + std::to_string(int(b)); }
+}  // namespace
+
+std::vector<PointerEvent> PadControls::press(Runtime& rt, PointerTranslator& pointers, int pad, PadButton button,
+                                             Vec2 screen) {
+    const ControlKey* k = padControl(button);
+    if (!k) return {};
+    return keys_.pressAs(rt, pointers, *k, padHold(pad, button), screen);
+}
+
+std::vector<PointerEvent> PadControls::release(PointerTranslator& pointers, int pad, PadButton button) {
+    return keys_.release(pointers, padHold(pad, button));
+}
+
+std::vector<PointerEvent> PadControls::unplugged(PointerTranslator& pointers, int pad) {
+    return keys_.releaseAllOf(pointers, padPrefix(pad));
 }
 
 // ---- the advert's hold on pointers -------------------------------------------
@@ -150,7 +197,7 @@ std::vector<PointerEvent> AdvertGate::filter(const std::vector<PointerEvent>& ev
             out.push_back(e);
         } else {
             if (mine) {
-                if (e.kind == PointerEvent::Up) swallowed_.erase(it);
+                if (e.kind == PointerEvent::Up || e.kind == PointerEvent::Cancel) swallowed_.erase(it);
                 continue;
             }
             out.push_back(e);

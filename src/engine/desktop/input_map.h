@@ -17,7 +17,7 @@ class Runtime;
 
 namespace sh::engine::desktop {
 
-enum class PointerSource { Mouse, Finger, Key };
+enum class PointerSource { Mouse, Finger, Key, Pad };
 
 /// Where a cancelled contact is lifted: off the screen, over no widget.
 inline constexpr Vec2 kCancelledAt{-100000.f, -100000.f};
@@ -75,9 +75,15 @@ ObjectImpl* findControl(Runtime& rt, const std::vector<std::string>& operations)
 /// so the game cannot tell them from a finger on the control.
 class KeyControls {
 public:
+    explicit KeyControls(PointerSource source = PointerSource::Key) : source_(source) {}
     std::vector<PointerEvent> press(Runtime& rt, PointerTranslator& pointers, std::string_view key, Vec2 screen);
-    std::vector<PointerEvent> release(PointerTranslator& pointers, std::string_view key);
+    /// Presses the control of `key` under a hold of its own name (a pad's button).
+    std::vector<PointerEvent> pressAs(Runtime& rt, PointerTranslator& pointers, const ControlKey& key,
+                                      std::string_view hold, Vec2 screen);
+    std::vector<PointerEvent> release(PointerTranslator& pointers, std::string_view hold);
     std::vector<PointerEvent> releaseAll(PointerTranslator& pointers);
+    /// Releases the holds whose names start with `prefix`, away from every widget.
+    std::vector<PointerEvent> releaseAllOf(PointerTranslator& pointers, std::string_view prefix);
 
 private:
     struct Held {
@@ -85,8 +91,33 @@ private:
         long long sourceId;
         Vec2 at;
     };
+    PointerSource source_;
     std::vector<Held> held_;
     long long next_ = 1;
+};
+
+/// A game controller's buttons by where they sit, whatever they are labelled.
+enum class PadButton {
+    South, East, West, North, Back, Guide, Start, LeftStick, RightStick,
+    LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight
+};
+
+/// The control key a pad button works as (south "Space", west "X", the
+/// shoulders and the d-pad's sides "Left" and "Right", Start "P"), or nullptr.
+const ControlKey* padControl(PadButton button);
+
+/// A game controller's buttons press the on-screen controls as their keys do.
+/// Pads are told apart by an id of the window system's (SDL's instance id).
+class PadControls {
+public:
+    std::vector<PointerEvent> press(Runtime& rt, PointerTranslator& pointers, int pad, PadButton button, Vec2 screen);
+    std::vector<PointerEvent> release(PointerTranslator& pointers, int pad, PadButton button);
+    /// A pad unplugged lets go of what it held, without a click.
+    std::vector<PointerEvent> unplugged(PointerTranslator& pointers, int pad);
+    std::vector<PointerEvent> releaseAll(PointerTranslator& pointers) { return keys_.releaseAll(pointers); }
+
+private:
+    KeyControls keys_{PointerSource::Pad};
 };
 
 /// While an advert covers the game, pointers that go down reach the advert

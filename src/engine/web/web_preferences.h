@@ -1,0 +1,39 @@
+#pragma once
+// The preference store of the phone build, kept in the browser's
+// localStorage in the desktop file's JSON form. Each write is handed to the
+// browser before the call returns, so a reload or a killed tab keeps it.
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/services.h"
+
+namespace sh::engine::web {
+
+class WebPreferences final : public sh::Preferences {
+public:
+    /// Reads the store under `key`. One that cannot be read or is not a store
+    /// is kept aside under "<key>.damaged-<UTC yyyymmdd-hhmmss>", logged, and
+    /// the store starts empty.
+    WebPreferences(std::string key, sh::Log& log);
+
+    int getInt(std::string_view key, int fallback = 0) const override;
+    /// A write the browser refuses (storage full or disabled) is logged; the
+    /// value stays set for this run.
+    void setInt(std::string_view key, int value) override;
+    std::string getString(std::string_view key, std::string_view fallback = "") const override;
+    void setString(std::string_view key, std::string_view value) override;
+    bool hasKey(std::string_view key) const override;
+
+private:
+    void load();
+    void keepAside(const std::string& text, const std::string& reason);
+    void save();
+
+    std::string key_;
+    sh::Log& log_;
+    std::map<std::string, int, std::less<>> ints_;
+    std::map<std::string, std::string, std::less<>> texts_;
+};
+
+}  // namespace sh::engine::web
