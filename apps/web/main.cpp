@@ -65,7 +65,7 @@ extern "C" {
 /// The browser tests' view of the game (see test_hook.h).
 EMSCRIPTEN_KEEPALIVE const char* sh_web_probe(const char* query, float width, float height) {
     static std::string answer;
-    answer = game ? sh::engine::web::probe(game->runtime(), query, {width, height}) : "{}";
+    answer = game ? sh::engine::web::probe(game->runtime(), query, {width, height}, game->advertCovering()) : "{}";
     return answer.c_str();
 }
 }

@@ -23,8 +23,8 @@ json fieldValue(Behaviour& b, const FieldInfo& f) {
 
 }  // namespace
 
-std::string probe(Runtime& rt, const std::string& query, Vec2 canvas) {
-    json out{{"scene", rt.currentIndex()}, {"frame", rt.frameCount()}};
+std::string probe(Runtime& rt, const std::string& query, Vec2 canvas, bool advertCovering) {
+    json out{{"scene", rt.currentIndex()}, {"frame", rt.frameCount()}, {"advert", advertCovering}};
     json texts = json::array();
     for (ObjectImpl* o : rt.objects())
         if (o->widget_ && o->widget_->text && o->activeInHierarchy() && !o->widget_->text->text_.empty())

@@ -85,6 +85,13 @@ async function touches(cdp, type, points) {
   await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id })) });
 }
 
+// The page's memory as the budget counts it: the wasm heap and the decoded sprites.
+const memory = (page) => page.evaluate(() => {
+  let decoded = 0, sprites = 0;
+  SH.images.forEach((e) => { if (e.ready) { decoded += e.img.naturalWidth * e.img.naturalHeight * 4; sprites++; } });
+  return { wasmHeapBytes: Module.HEAPU8.length, decodedSpriteBytes: decoded, spritesLoaded: sprites };
+});
+
 const shot = (page, name) => page.screenshot({ path: path.join(screens, name + '.png') });
 
 async function intoLevelOne(page) {
@@ -111,7 +118,7 @@ test('the start menu appears with the age question, drawn at the device pixel ra
   assert.equal(p.object.active, true);
   assert.ok(p.texts.includes('How old are you?'));
   assert.deepEqual((await page.evaluate(() => window.springhareTest.size())).slice(0, 2), [2532, 1170]);
-  figures.memory = await page.evaluate(() => ({ wasmHeapBytes: Module.HEAPU8.length }));
+  figures.startMenu = await memory(page);
   await shot(page, 'start-menu');
   assert.deepEqual(errors, []);
   await context.close();
@@ -122,6 +129,7 @@ test('taps go through the age gate, start and the level map into level 1; a held
   await intoLevelOne(page);
   await page.waitForTimeout(500);
   await shot(page, 'level-01');
+  figures.levelOne = await memory(page);
 
   // A held touch on the jump control charges the jump; releasing it leaps.
   const jump = await centre(page, 'JumpControl');
@@ -214,5 +222,33 @@ test('a damaged store is kept aside and the game starts with defaults', async ()
   const aside = keys.filter((k) => k.startsWith(STORE + '.damaged-'));
   assert.equal(aside.length, 1, `kept aside: ${keys}`);
   assert.match(await page.evaluate((k) => localStorage.getItem(k), aside[0]), /"cansayisi": 3/);
+  await context.close();
+});
+
+test('the simulated advert covers the game with its close control, and a tap on it closes the advert', async () => {
+  const context = await browser.newContext(phone);
+  // No lives left: a level button opens the no-lives panel with its advert button.
+  await context.addInitScript((k) => {
+    if (!sessionStorage.getItem('seeded')) {
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem(k, JSON.stringify({ ints: { cansayisi: 0, kacincibolum: 1 }, texts: { age: 'c' } }));
+    }
+  }, STORE);
+  const page = await context.newPage();
+  await page.goto(url);
+  await started(page);
+  await tap(page, 'StartButton');
+  await until(page, '', (p) => p.scene === 94, 'the level map');
+  await tap(page, 'Level1');
+  await until(page, 'NoLivesPanel', (p) => p.object?.active, 'the no-lives panel');
+  await tap(page, 'WatchAdvertButton');
+  await until(page, '', (p) => p.advert, 'the rewarded advert covering the game');
+  await page.waitForTimeout(300);
+  await shot(page, 'advert');
+  // The close control: the top right square, a tenth of the screen's shorter side.
+  const side = Math.max(48, 0.1 * 1170) / 3;
+  await page.touchscreen.tap(844 - side * 1.3 + side / 2, side * 0.3 + side / 2);
+  await until(page, '', (p) => !p.advert, 'the advert closed by its close control');
+  assert.equal((await probe(page, 'NoLivesPanel')).scene, 94);
   await context.close();
 });

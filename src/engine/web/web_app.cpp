@@ -86,6 +86,8 @@ WebApp::~WebApp() {
 
 Runtime& WebApp::runtime() { return *s_->runtime; }
 
+bool WebApp::advertCovering() const { return s_->ads->covering(); }
+
 bool WebApp::start(std::string& error) {
     State& s = *s_;
     try {

@@ -42,6 +42,8 @@ public:
     void online(bool on);
 
     Runtime& runtime();
+    /// A simulated advert covers the game.
+    bool advertCovering() const;
 
 private:
     struct State;
