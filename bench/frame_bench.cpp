@@ -100,11 +100,18 @@ private:
     int steps_ = 0;
 };
 
-/// Engine frames of `frameSeconds` on the pile, each followed by the raw
-/// world's share of Box2D work for the same time. The reported time is the
+template <class F>
+double timed(F&& f) {
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+/// Engine frames of `frameSeconds` on the pile, each followed (or, with
+/// `rawFirst`, preceded) by the raw world's share of Box2D work for the same time. The reported time is the
 /// engine frame alone; the counters give the raw world's time for the same
 /// frame and the ratio of the two.
-void lockstep(benchmark::State& state, float frameSeconds) {
+void lockstep(benchmark::State& state, float frameSeconds, bool rawFirst = false) {
     const int bodies = int(state.range(0));
     auto host = pileHost(bodies);
     auto& rt = host->runtime();
@@ -122,14 +129,12 @@ void lockstep(benchmark::State& state, float frameSeconds) {
 
     double engineSeconds = 0, rawSeconds = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        rt.frame(frameSeconds);
-        const auto t1 = Clock::now();
-        raw.advance(frameSeconds);
-        const auto t2 = Clock::now();
-        const double e = std::chrono::duration<double>(t1 - t0).count();
+        double r = 0;
+        if (rawFirst) r = timed([&] { raw.advance(frameSeconds); });
+        const double e = timed([&] { rt.frame(frameSeconds); });
+        if (!rawFirst) r = timed([&] { raw.advance(frameSeconds); });
         engineSeconds += e;
-        rawSeconds += std::chrono::duration<double>(t2 - t1).count();
+        rawSeconds += r;
         state.SetIterationTime(e);
     }
 
@@ -151,6 +156,10 @@ void BM_EngineFrame60(benchmark::State& state) { lockstep(state, 1 / 60.f); }
 /// One frame of exactly one physics step (0.02 s).
 void BM_EngineStep(benchmark::State& state) { lockstep(state, PileSettings::step); }
 
+/// BM_EngineStep with the raw world's share run before the engine frame in
+/// each iteration instead of after it: what the order alone does to x_box2d.
+void BM_EngineStepRawFirst(benchmark::State& state) { lockstep(state, PileSettings::step, true); }
+
 /// One step of the raw Box2D world alone, with the engine out of the picture.
 void BM_Box2DStep(benchmark::State& state) {
     RawPile raw(int(state.range(0)));
@@ -165,6 +174,7 @@ void pileSizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_EngineFrame60)->Apply(pileSizes)->UseManualTime();
 BENCHMARK(BM_EngineStep)->Apply(pileSizes)->UseManualTime();
+BENCHMARK(BM_EngineStepRawFirst)->Apply(pileSizes)->UseManualTime();
 BENCHMARK(BM_Box2DStep)->Apply(pileSizes);
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Loading and validating a scene file of 1,000 objects.
+// Loading and validating a scene file of 1,000 objects, again and from its file.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,12 +12,15 @@ namespace {
 
 using namespace sh::bench;
 
-/// Read, parse, check every key and reference, build the objects and their
-/// behaviours, and create the Box2D bodies: one Runtime::loadSceneFileNow.
+/// One Runtime::loadSceneFileNow of a file loaded before: from the file, read,
+/// parse, check every key and reference, build the objects and their
+/// behaviours, and create the Box2D bodies; from a kept scene, check that the
+/// files read the same, copy the objects and create the bodies.
 /// Clearing the previous scene is left out of the time (an empty scene is
 /// loaded between iterations, untimed).
-void BM_LoadScene1000(benchmark::State& state) {
+void loadScene1000(benchmark::State& state, std::size_t keptScenes) {
     sh::engine::HostOptions o;
+    o.runtime.keptScenes = keptScenes;
     o.prefsFile = scratchDir() / "load-prefs.json";
     o.manualClock = sh::Moment{1'800'000'000};
     o.echoLog = false;
@@ -39,6 +42,13 @@ void BM_LoadScene1000(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * std::int64_t(std::filesystem::file_size(file)));
 }
 
+/// Loading the same file again: the runtime keeps the scene its first load built.
+void BM_LoadScene1000(benchmark::State& state) { loadScene1000(state, 8); }
+
+/// The same with no scene kept: every load reads, parses and checks the file.
+void BM_LoadScene1000FromFile(benchmark::State& state) { loadScene1000(state, 0); }
+
 BENCHMARK(BM_LoadScene1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene1000FromFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

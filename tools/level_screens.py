@@ -58,7 +58,7 @@ def whole_scene(scene):
     x0, x1, top = extent(scene)
     width = x1 - x0 + 2
     half = max(width * WHOLE[1] / WHOLE[0] / 2, (top + 4) / 2 + 1)
-    cx, cy = (x0 + x1) / 2, half - 3.5
+    cx, cy = (x0 + x1) / 2, half - 4.5
     frame = json.loads(json.dumps(scene["objects"][0]))
     ov = frame.setdefault("override", {})
     ov["camera"] = {"position": [cx, cy, -10], "camera": {"size": half}}

@@ -14,9 +14,10 @@ namespace {
 
 int usage() {
     std::cerr << "usage: springhare-sim [--stats] [--log] [SCENARIO.json]\n"
-                 "       springhare-sim --validate\n"
+                 "       springhare-sim --validate [CONTENT_DIR]\n"
                  "       springhare-sim --level N --variant a|b|c [--stars] [--log]   replays that level's recording\n"
-                 "Without a scenario it plays the demo, content/scenarios/demo.json.\n";
+                 "Without a scenario it plays the demo, content/scenarios/demo.json.\n"
+                 "--validate checks the built-in content, or the content tree CONTENT_DIR.\n";
     return 2;
 }
 
@@ -43,7 +44,16 @@ int main(int argc, char** argv) {
         else return usage();
     }
     const std::filesystem::path content = SH_CONTENT_DIR;
-    if (validate) return sh::engine::validateContent(content, std::cout) ? 0 : 1;
+    if (validate) {
+        // With --validate the one free argument is the content tree to check.
+        const std::filesystem::path tree = scenario.empty() ? content : std::filesystem::path(scenario);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(tree, ec)) {
+            std::cerr << tree.string() << ": not a content folder\n";
+            return 2;
+        }
+        return sh::engine::validateContent(tree, std::cout) ? 0 : 1;
+    }
     if (level || variant || stars) {
         if (level < 1 || level > 30 || (variant != 'a' && variant != 'b' && variant != 'c') || !scenario.empty())
             return usage();

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "engine/json_limits.h"
 #include "engine/load_error.h"
 
 namespace sh::engine {
@@ -149,15 +150,18 @@ private:
 std::shared_ptr<const AnimatorController> AnimatorController::load(
     const std::filesystem::path& file) {
     const std::string fileName = file.generic_string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(fileName, "", "cannot open the file");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text, error;
+    bool missing = false;
+    if (!readRegularFile(file.string(), text, error, missing))
+        throw LoadError(fileName, "", missing ? "cannot open the file" : "cannot open the file: " + error);
+    if (const std::string deep = nestingProblem(text); !deep.empty())
+        throw LoadError(fileName, "", "not valid JSON: " + deep);
 
     DuplicateKeyFinder duplicates;
     json doc;
     try {
         doc = json::parse(text, std::ref(duplicates));
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // out_of_range too: a number beyond double
         std::string what = e.what();
         // Drop nlohmann's "[json.exception.parse_error.101] " prefix.
         if (auto cut = what.find("] "); cut != std::string::npos) what.erase(0, cut + 2);
@@ -216,7 +220,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(
         for (std::size_t i = 0; i < frames.size(); ++i)
             clip.frames.push_back(r.name(frames[i], element(framesPlace, i)));
         const json& fps = r.required(def, place, "fps");
-        if (!fps.is_number() || !std::isfinite(fps.get<double>()) || fps.get<double>() <= 0)
+        if (!fps.is_number() || !std::isfinite(fps.get<double>()) || fps.get<double>() <= 0 || fps.get<double>() > 1e6)
             r.fail(member(place, "fps"), "must be a positive number");
         clip.fps = fps.get<float>();
         clip.loop = r.optionalBoolean(def, place, "loop");

@@ -8,7 +8,8 @@ std::filesystem::path soundFile(const std::filesystem::path& contentDir, const s
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return {};
     for (const char* ext : {".wav", ".ogg"}) {
         auto p = contentDir / "sounds" / (name + ext);
-        if (std::filesystem::is_regular_file(p)) return p;
+        std::error_code ec;  // a name too long for the file system is no sound
+        if (std::filesystem::is_regular_file(p, ec)) return p;
     }
     return {};
 }

@@ -2,6 +2,7 @@
 // The engine's scene objects and the components they own.
 #include <box2d/box2d.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,7 @@ public:
     ObjectImpl& owner_;
     ColliderDef def;
     std::vector<b2Fixture*> fixtures;  // a capsule is three fixtures
+    std::uint64_t serial = 0;          // its place in the physics world's order of creation; 0 without fixtures
 };
 
 struct SpriteRenderer {

@@ -31,12 +31,37 @@ void addFixture(b2Body* body, ColliderImpl& c, const b2Shape& shape) {
     c.fixtures.push_back(body->CreateFixture(&fd));
 }
 
+// Box2D asserts on shapes thinner than this (no area, no inertia); such a
+// collider, shrunk by its object's scale, gets no fixture until it is rebuilt.
+constexpr float kThinnest = b2_linearSlop;
+
+bool finite(b2Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// The polygon Box2D would make of these points has an area: at least three
+// points apart by more than its welding distance, not all on one line.
+bool polygonUsable(const std::vector<b2Vec2>& pts) {
+    std::vector<b2Vec2> apart;
+    for (const b2Vec2& p : pts) {
+        if (!finite(p)) return false;
+        bool near = false;
+        for (const b2Vec2& q : apart) near |= b2DistanceSquared(p, q) < (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
+        if (!near) apart.push_back(p);
+    }
+    for (std::size_t i = 0; i < apart.size(); ++i)
+        for (std::size_t j = i + 1; j < apart.size(); ++j)
+            for (std::size_t k = j + 1; k < apart.size(); ++k)
+                if (std::fabs(b2Cross(apart[j] - apart[i], apart[k] - apart[i])) > kThinnest * kThinnest) return true;
+    return false;
+}
+
 // Shapes take the magnitude of the object's world scale at creation.
 void buildShapes(b2Body* body, ColliderImpl& c, Vec3 scale) {
     const float sx = std::fabs(scale.x), sy = std::fabs(scale.y);
     const auto& d = c.def;
     const b2Vec2 off(d.offset.x * sx, d.offset.y * sy);
     const float w = d.size.x * sx, h = d.size.y * sy;
+    if (!finite(off) || !std::isfinite(w) || !std::isfinite(h)) return;
+    if (d.shape != "polygon" && std::min(w, h) < kThinnest) return;
     if (d.shape == "box") {
         b2PolygonShape s;
         s.SetAsBox(w / 2, h / 2, off, 0);
@@ -65,6 +90,7 @@ void buildShapes(b2Body* body, ColliderImpl& c, Vec3 scale) {
     } else if (d.shape == "polygon") {
         std::vector<b2Vec2> pts;
         for (auto p : d.points) pts.emplace_back(p.x * sx + off.x, p.y * sy + off.y);
+        if (!polygonUsable(pts)) return;
         b2PolygonShape s;
         s.Set(pts.data(), int(pts.size()));
         addFixture(body, c, s);
@@ -91,6 +117,8 @@ void PhysicsWorld::create(ObjectImpl& o) {
         o.body_->implicit = true;
     }
     const Placement w = o.world();
+    // Box2D asserts on a body placed at infinity (numbers that add up beyond a float).
+    if (!std::isfinite(w.position.x) || !std::isfinite(w.position.y) || !std::isfinite(w.rotation)) return;
     b2BodyDef bd;
     bd.type = toB2(o.body_->type_);
     bd.position.Set(w.position.x, w.position.y);
@@ -106,7 +134,7 @@ void PhysicsWorld::create(ObjectImpl& o) {
     b2Body* b = world_.CreateBody(&bd);
     o.body_->b2 = b;
     for (auto& c : o.colliders_) {
-        serial_[c.get()] = nextSerial_++;
+        c->serial = nextSerial_++;
         buildShapes(b, *c, w.scale);
     }
     if (b->GetType() == b2_dynamicBody) {
@@ -127,7 +155,7 @@ void PhysicsWorld::destroy(ObjectImpl& o) {
     o.body_->b2 = nullptr;
     for (auto& c : o.colliders_) {
         c->fixtures.clear();
-        serial_.erase(c.get());
+        c->serial = 0;
     }
 }
 
@@ -147,7 +175,7 @@ void PhysicsWorld::ignoreLayers(int a, int b, bool ignore) {
 }
 
 void PhysicsWorld::ignorePair(ColliderImpl& a, ColliderImpl& b, bool ignore) {
-    auto sa = serial_[&a], sb = serial_[&b];
+    auto sa = a.serial, sb = b.serial;
     PairKey k{std::min(sa, sb), std::max(sa, sb)};
     if (ignore) ignored_.insert(k);
     else ignored_.erase(k);
@@ -173,7 +201,7 @@ bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
     if (&a->owner_ == &b->owner_) return false;
     if (!collide_[a->owner_.layer_ & 31][b->owner_.layer_ & 31]) return false;
     if (!ignored_.empty()) {
-        auto sa = serial_[a], sb = serial_[b];
+        auto sa = a->serial, sb = b->serial;
         if (ignored_.count({std::min(sa, sb), std::max(sa, sb)})) return false;
     }
     return true;
@@ -182,7 +210,7 @@ bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
 void PhysicsWorld::touch(b2Contact* c, int delta) {
     ColliderImpl* a = colliderOf(c->GetFixtureA());
     ColliderImpl* b = colliderOf(c->GetFixtureB());
-    auto sa = serial_[a], sb = serial_[b];
+    auto sa = a->serial, sb = b->serial;
     if (sa > sb) {
         std::swap(a, b);
         std::swap(sa, sb);
@@ -226,6 +254,7 @@ std::vector<ContactEvent> PhysicsWorld::takeEvents(bool withStay) {
     std::vector<ContactEvent> out;
     out.swap(events_);
     if (withStay) {
+        out.reserve(out.size() + touching_.size());
         for (auto& [k, p] : touching_) {
             if (p.fresh) {
                 p.fresh = false;

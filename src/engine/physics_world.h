@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <utility>
 #include <vector>
@@ -67,13 +68,15 @@ private:
     b2World world_;
     bool collide_[32][32];
     std::set<PairKey> ignored_;
-    std::map<PairKey, PairState> touching_;
+    // Walked in key order every step for the stay events: its nodes come from
+    // a pool of their own, close together.
+    std::pmr::unsynchronized_pool_resource pairPool_;
+    std::pmr::map<PairKey, PairState> touching_{&pairPool_};
     std::vector<ContactEvent> events_;
     // Set when a switch or an enabled body may make pairs that Box2D would only
     // look for after the next step's collision pass, a step late.
     bool findPairs_ = false;
     std::uint64_t nextSerial_ = 1;
-    std::map<const ColliderImpl*, std::uint64_t> serial_;
 };
 
 }  // namespace sh::engine

@@ -35,9 +35,19 @@ std::string_view AnimatorProxy::state() const { return impl_->state(); }
 // ---- life cycle -----------------------------------------------------------
 
 Runtime::Runtime(RuntimeConfig config, Services services)
-    : config_(std::move(config)), services_(services), physics_(std::make_unique<PhysicsWorld>()) {}
+    : config_(std::move(config)),
+      services_(services),
+      physics_(std::make_unique<PhysicsWorld>()),
+      sceneCache_(config_.keptScenes) {}
 
-Runtime::~Runtime() { clearScene(); }
+Runtime::~Runtime() {
+    clearScene();
+    sceneCache_.clear();
+}
+
+void Runtime::noteSource(const std::filesystem::path& file) {
+    if (recordSources_) sources_.push_back(file);
+}
 
 void Runtime::clearScene() {
     pressed_.clear();
@@ -73,9 +83,16 @@ void Runtime::loadSceneFileNow(const std::filesystem::path& file, int buildIndex
     sceneFile_ = file.string();
     building_ = true;
     try {
-        loadSceneFile(*this, file);
+        if (!sceneCache_.restore(*this, sceneFile_, templates_)) {
+            sources_ = {file};
+            recordSources_ = true;
+            loadSceneFile(*this, file);
+            recordSources_ = false;
+            sceneCache_.keep(*this, sceneFile_, sources_, store_, templates_);
+        }
     } catch (...) {
         building_ = false;
+        recordSources_ = false;
         clearScene();
         throw;
     }
@@ -105,6 +122,7 @@ std::shared_ptr<const AnimatorController> Runtime::controller(const std::string&
 ObjectImpl& Runtime::prefabTemplate(const std::string& file) {
     auto it = templates_.find(file);
     if (it != templates_.end()) return *it->second;
+    noteSource(config_.contentDir / file);
     ObjectImpl& root = loadPrefabTemplate(*this, file);
     templates_[file] = &root;
     return root;
@@ -264,7 +282,7 @@ void Runtime::dispatchContacts(bool withStay) {
             ColliderImpl& self = side == 0 ? *e.a : *e.b;
             ColliderImpl& other = side == 0 ? *e.b : *e.a;
             ObjectImpl& o = self.owner_;
-            if (!o.activeInHierarchy()) continue;
+            if (o.behaviours_.empty() || !o.activeInHierarchy()) continue;  // no one to tell
             if (removing_ && o.destroyed) continue;  // only survivors hear a removal
             Contact c{other.owner_, other, other.owner_.body()};
             for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {

@@ -13,6 +13,7 @@
 #include "input.h"
 #include "objects.h"
 #include "physics_world.h"
+#include "scene_cache.h"
 #include "platform/game.h"
 
 namespace sh::engine {
@@ -39,6 +40,9 @@ struct RuntimeConfig {
     /// Set (tests): this build list, whose scene files are relative to the working
     /// directory, or else to the list's own folder.
     std::filesystem::path buildList;
+    /// Scenes kept after their first load so that loading them again is a copy
+    /// (the most recently loaded ones); 0 reads every load from its files.
+    std::size_t keptScenes = 8;
 };
 
 struct TriggerEvent {
@@ -163,6 +167,8 @@ public:
     void addToPhysics(ObjectImpl& o) { physics_->create(o); }
     std::shared_ptr<const AnimatorController> controller(const std::string& file);
     ObjectImpl& prefabTemplate(const std::string& file);
+    /// The loader read this content file while building the scene.
+    void noteSource(const std::filesystem::path& file);
     void activeChanged(ObjectImpl& o);
     /// Calls a bound operation, as a button or the scenario runner does.
     bool call(ObjectImpl& target, const std::string& className, const std::string& op, int arg);
@@ -212,6 +218,9 @@ private:
     bool removing_ = false;
     bool destroyedPending_ = false;  // some object awaits removal at the end of the frame
     std::map<int, ObjectImpl*> pressed_;
+    SceneCache sceneCache_;
+    std::vector<std::filesystem::path> sources_;  // files read by the load in progress
+    bool recordSources_ = false;
 
     // Time.
     double gameTime_ = 0, unscaledTime_ = 0, deltaTime_ = 0, unscaledDelta_ = 0, accumulator_ = 0;

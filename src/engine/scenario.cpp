@@ -12,6 +12,7 @@
 
 #include "fields.h"
 #include "host.h"
+#include "json_limits.h"
 #include "load_error.h"
 #include "platform/registry.h"
 #include "animator.h"
@@ -113,21 +114,41 @@ public:
     Run(const fs::path& file, std::ostream& out, std::ostream& err, ScenarioOptions opt)
         : file_(file), out_(out), err_(err), opt_(opt) {}
 
-    int go() {
-        json doc;
-        {
-            std::ifstream in(file_);
-            if (!in) {
-                err_ << file_.string() << ": cannot open the scenario\n";
-                return 2;
-            }
+    void advanceClock(const json& v) {
+        // The calendar works on years 0000 to 9999; beyond them its sums overflow.
+        static const std::int64_t first = parseMoment("0000-01-01 00:00:00")->seconds;
+        static const std::int64_t last = parseMoment("9999-12-31 23:59:59")->seconds;
+        if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
+            throw Malformed("\"clock_advance\" takes whole seconds");
+        std::int64_t to = 0;
+        if (__builtin_add_overflow(host_->clock()->now().seconds, v.get<std::int64_t>(), &to) || to < first || to > last)
+            throw Malformed("\"clock_advance\" would move the clock outside the years 0000 to 9999");
+        host_->clock()->advance(v.get<std::int64_t>());
+    }
+
+    /// The scenario file's JSON, or false with the problem written to err_.
+    bool readScenario(json& doc) {
+        std::string text, error;
+        bool missing = false;
+        if (!readRegularFile(file_.string(), text, error, missing)) {
+            err_ << file_.string() << ": cannot open the scenario" << (missing ? "" : " (" + error + ")") << "\n";
+            return false;
+        }
+        std::string problem = nestingProblem(text);
+        if (problem.empty()) {
             try {
-                doc = json::parse(in);
-            } catch (const json::parse_error& e) {
-                err_ << file_.string() << ": not valid JSON: " << e.what() << "\n";
-                return 2;
+                doc = json::parse(text);
+            } catch (const json::exception& e) {  // out_of_range too: a number beyond double
+                problem = e.what();
             }
         }
+        if (!problem.empty()) err_ << file_.string() << ": not valid JSON: " << problem << "\n";
+        return problem.empty();
+    }
+
+    int go() {
+        json doc;
+        if (!readScenario(doc)) return 2;
         const auto wallStart = std::chrono::steady_clock::now();
         try {
             setUp(doc);
@@ -529,10 +550,7 @@ private:
             if (!s.contains("value")) throw Malformed("\"set\" needs a \"value\"");
             return guarded([&] { write(s["set"].get<std::string>(), s["value"]); });
         }
-        if (s.contains("clock_advance")) {
-            host_->clock()->advance(s["clock_advance"].get<std::int64_t>());
-            return;
-        }
+        if (s.contains("clock_advance")) return advanceClock(s["clock_advance"]);
         if (s.contains("app_pause")) return rt().applicationPause(s["app_pause"].get<bool>());
         if (s.contains("load_scene")) {
             // A build index, or a scene file as for "scene".

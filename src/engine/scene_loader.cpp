@@ -1,6 +1,8 @@
 #include "scene_loader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <fstream>
 #include <ostream>
 #include <set>
@@ -10,6 +12,7 @@
 #include "audio.h"
 #include "devlog.h"
 #include "fields.h"
+#include "json_limits.h"
 #include "load_error.h"
 #include "platform/registry.h"
 
@@ -20,16 +23,48 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr float kSmallestCollider = 0.001f;
+
 json readJson(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(file.string(), "", "cannot open the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text, error;
+    bool missing = false;
+    if (!readRegularFile(file.string(), text, error, missing))
+        throw LoadError(file.string(), "", missing ? "cannot open the file" : "cannot open the file: " + error);
+    if (const std::string deep = nestingProblem(text); !deep.empty())
+        throw LoadError(file.string(), "", "not valid JSON: " + deep);
     try {
-        return json::parse(ss.str());
-    } catch (const json::parse_error& e) {
+        return json::parse(text);
+    } catch (const json::exception& e) {  // out_of_range too: a number beyond double
         throw LoadError(file.string(), "", std::string("not valid JSON: ") + e.what());
     }
+}
+
+bool isFile(const fs::path& p) {
+    std::error_code ec;  // a name too long for the file system is simply not there
+    return fs::is_regular_file(p, ec);
+}
+
+/// Whether a number fits a float (1e39 does not: it would become infinite).
+bool fitsFloat(const json& v) { return std::fabs(v.get<double>()) <= std::numeric_limits<float>::max(); }
+bool fitsInt(const json& v) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max());
+    return v.get<std::int64_t>() >= std::numeric_limits<int>::min() && v.get<std::int64_t>() <= std::numeric_limits<int>::max();
+}
+
+/// Whether points make a polygon a physics shape can take: at least three
+/// apart from each other and not all on one line.
+bool makesPolygon(const std::vector<Vec2>& pts) {
+    std::vector<Vec2> apart;
+    for (const Vec2& p : pts) {
+        bool near = false;
+        for (const Vec2& q : apart) near |= (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) < 1e-6f;
+        if (!near) apart.push_back(p);
+    }
+    for (std::size_t i = 2; i < apart.size(); ++i) {
+        const Vec2 a = apart[0], b = apart[1], c = apart[i];
+        if (std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) > 1e-6f) return true;
+    }
+    return false;
 }
 
 /// One object definition after prefabs are expanded.
@@ -55,6 +90,7 @@ public:
         expand(doc["objects"], "", file, "", 0);
         for (auto& e : entries_) create(e);
         for (auto& e : entries_) link(e);
+        for (auto& e : entries_) noCycle(e);
         for (auto& e : entries_) components(e);
         if (!templates_)
             for (auto& e : entries_) rt_.addToPhysics(*objects_[e.fullId]);
@@ -83,13 +119,15 @@ private:
                 continue;
             }
             Entry e;
+            for (const char* key : {"id", "name"})
+                if (d.contains(key) && !d[key].is_string())
+                    throw LoadError(file, at + " '" + key + "'", "wrong type: " + jsonKind(d[key]));
             std::string id = d.contains("id") ? d["id"].get<std::string>() : d.value("name", std::string());
             if (id.empty()) throw LoadError(file, at, "an object needs an \"id\" or a \"name\"");
             e.fullId = prefix + id;
             e.prefix = prefix;
             e.file = file;
-            e.def = d;
-            e.def.erase("children");
+            e.def = withoutChildren(d);
             if (d.contains("parent")) {
                 if (!d["parent"].is_string()) throw LoadError(file, where(e), "\"parent\" must be an object id");
                 e.parentRef = d["parent"].get<std::string>();
@@ -99,18 +137,36 @@ private:
                 e.parentRef = parent;
             }
             if (!ids_.insert(e.fullId).second) throw LoadError(file, where(e), "the id is used twice");
-            entries_.push_back(e);
-            if (d.contains("children")) expand(d["children"], prefix, file, e.fullId, depth);
+            const std::string fullId = e.fullId;
+            entries_.push_back(std::move(e));
+            if (d.contains("children")) expand(d["children"], prefix, file, fullId, depth);
         }
+    }
+
+    static std::string classOf(const json& b) {
+        return b.is_object() && b.contains("class") && b["class"].is_string() ? b["class"].get<std::string>() : "";
+    }
+
+    // An object's own keys: its children become entries of their own, so
+    // copying them with it would copy every subtree once per ancestor.
+    static json withoutChildren(const json& d) {
+        json out = json::object();
+        for (auto it = d.begin(); it != d.end(); ++it)
+            if (it.key() != "children") out[it.key()] = *it;
+        return out;
     }
 
     static void mergeInto(json& target, const json& patch) {
         for (auto it = patch.begin(); it != patch.end(); ++it) {
             if (it.key() == "behaviours" && target.contains("behaviours") && it->is_array()) {
+                if (!target["behaviours"].is_array()) {
+                    target[it.key()] = *it;
+                    continue;
+                }
                 for (const auto& pb : *it) {
                     bool merged = false;
                     for (auto& tb : target["behaviours"])
-                        if (tb.value("class", "") == pb.value("class", "")) {
+                        if (classOf(tb) == classOf(pb) && !classOf(pb).empty()) {
                             if (pb.contains("fields")) tb["fields"].merge_patch(pb["fields"]);
                             merged = true;
                         }
@@ -126,11 +182,13 @@ private:
 
     static bool applyOverride(json& list, const std::string& id, const json& patch) {
         for (auto& d : list) {
-            if (d.value("id", d.value("name", std::string())) == id) {
+            if (!d.is_object()) continue;  // reported when the list is expanded
+            const json* key = d.contains("id") ? &d["id"] : d.contains("name") ? &d["name"] : nullptr;
+            if (key && key->is_string() && key->get<std::string>() == id) {
                 mergeInto(d, patch);
                 return true;
             }
-            if (d.contains("children") && applyOverride(d["children"], id, patch)) return true;
+            if (d.contains("children") && d["children"].is_array() && applyOverride(d["children"], id, patch)) return true;
         }
         return false;
     }
@@ -142,8 +200,9 @@ private:
             throw LoadError(file, at, "a prefab instance needs an \"id\"");
         const std::string pfile = d["prefab"].get<std::string>();
         const fs::path path = rt_.contentDir() / pfile;
-        if (!fs::is_regular_file(path))
+        if (!isFile(path))
             throw LoadError(file, at + " (" + d["id"].get<std::string>() + ")", "no prefab '" + pfile + "' in content");
+        rt_.noteSource(path);
         json doc = readJson(path);
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].empty())
             throw LoadError(path.string(), "", "expected an object with a non-empty \"objects\" array");
@@ -154,13 +213,17 @@ private:
         if (d.contains("override")) {
             if (!d["override"].is_object()) throw LoadError(file, at, "\"override\" must map ids to changes");
             for (auto it = d["override"].begin(); it != d["override"].end(); ++it)
-                if (!applyOverride(objs, it.key(), *it))
+                if (!it->is_object())
+                    throw LoadError(file, at + " (" + d["id"].get<std::string>() + "), override '" + it.key() + "'",
+                                    "expected an object of changes, got " + jsonKind(*it));
+                else if (!applyOverride(objs, it.key(), *it))
                     throw LoadError(file, at + " (" + d["id"].get<std::string>() + ")",
                                     "override names '" + it.key() + "', which " + pfile + " does not have");
         }
         std::string p = parent;
         bool qualified = true;
         if (d.contains("parent")) {
+            if (!d["parent"].is_string()) throw LoadError(file, at, "\"parent\" must be an object id");
             p = d["parent"].get<std::string>();
             qualified = false;
         }
@@ -192,8 +255,10 @@ private:
     static Vec3 vec3(const json& v, Vec3 fallback, const std::function<void(const std::string&)>& bad) {
         if (v.is_null()) return fallback;
         if (!v.is_array() || v.size() < 2 || v.size() > 3) bad("expected [x, y] or [x, y, z]");
-        for (auto& x : v)
+        for (auto& x : v) {
             if (!x.is_number()) bad("expected numbers");
+            if (!fitsFloat(x)) bad("a number is too large (beyond 3.4e38)");
+        }
         return {v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : fallback.z};
     }
     static Vec2 vec2(const json& v, Vec2 fallback, const std::function<void(const std::string&)>& bad) {
@@ -205,6 +270,7 @@ private:
         if (!v.is_array() || v.size() < 3 || v.size() > 4) bad("expected [r, g, b] or [r, g, b, a]");
         for (std::size_t i = 0; i < v.size(); ++i) {
             if (!v[i].is_number()) bad("expected numbers");
+            if (!fitsFloat(v[i])) bad("a number is too large (beyond 3.4e38)");
             out[i] = v[i].get<float>();
         }
     }
@@ -219,6 +285,11 @@ private:
         else if constexpr (std::is_arithmetic_v<T>) ok = v.is_number();
         else ok = v.is_string();
         if (!ok) fail(e, place + "'" + key + "'", "wrong type: " + jsonKind(v));
+        if constexpr (std::is_same_v<T, int>) {
+            if (!fitsInt(v)) fail(e, place + "'" + key + "'", "the number is too large for an integer");
+        } else if constexpr (std::is_floating_point_v<T>) {
+            if (!fitsFloat(v)) fail(e, place + "'" + key + "'", "the number is too large (beyond 3.4e38)");
+        }
         return v.get<T>();
     }
 
@@ -261,6 +332,14 @@ private:
         p->children_.push_back(o);
     }
 
+    void noCycle(Entry& e) {
+        const ObjectImpl* self = objects_[e.fullId];
+        std::size_t steps = 0;
+        for (const ObjectImpl* p = self->parent_; p; p = p->parent_)
+            if (p == self || ++steps > entries_.size())
+                fail(e, "'parent'", "the chain of parents comes back to this object");
+    }
+
     void components(Entry& e) {
         const json& d = e.def;
         ObjectImpl& o = *objects_[e.fullId];
@@ -286,6 +365,8 @@ private:
         }
         if (d.contains("colliders")) {
             if (!d["colliders"].is_array()) fail(e, "'colliders'", "expected an array");
+            if (o.local_.scale.x == 0 || o.local_.scale.y == 0)
+                fail(e, "'scale'", "an object with colliders cannot have a scale of 0");
             int i = 0;
             for (const auto& c : d["colliders"]) {
                 const std::string place = "colliders[" + std::to_string(i++) + "]";
@@ -303,7 +384,11 @@ private:
                         c["points"].size() > 8)
                         fail(e, place + " 'points'", "a polygon needs 3 to 8 points");
                     for (const auto& p : c["points"]) cd.points.push_back(vec2(p, {}, bad));
+                    if (!makesPolygon(cd.points))
+                        fail(e, place + " 'points'", "the points make no polygon (they coincide or lie on one line)");
                 }
+                if (cd.shape != "polygon" && std::min(cd.size.x, cd.size.y) < kSmallestCollider)
+                    fail(e, place + " 'size'", "too small to make a shape (at least 0.001)");
                 cd.trigger = get<bool>(e, c, "trigger", false, place + " ");
                 cd.friction = get<float>(e, c, "friction", 0.4f, place + " ");
                 cd.bounciness = get<float>(e, c, "bounciness", 0.f, place + " ");
@@ -327,7 +412,7 @@ private:
         if (d.contains("animator")) {
             const std::string file = get<std::string>(e, d, "animator", std::string(), "");
             // A missing controller is this object's fault; a bad one names its own file.
-            if (!fs::is_regular_file(content / file))
+            if (!isFile(content / file))
                 fail(e, "'animator'", "no animator controller '" + file + "' in content");
             std::shared_ptr<const AnimatorController> ctl = rt_.controller(file);
             o.animatorFile = file;
@@ -413,7 +498,7 @@ private:
         }
         if (v.is_object() && v.size() == 1 && v.contains("prefab") && v["prefab"].is_string()) {
             const std::string pfile = v["prefab"].get<std::string>();
-            if (!fs::is_regular_file(rt_.contentDir() / pfile))
+            if (!isFile(rt_.contentDir() / pfile))
                 throw std::runtime_error("no prefab '" + pfile + "' in content");
             return &rt_.prefabTemplate(pfile);
         }
@@ -503,7 +588,7 @@ private:
 
 bool assetExists(const fs::path& contentDir, const std::string& folder, const std::string& name, const char* ext) {
     if (name.empty() || name.find("..") != std::string::npos) return false;
-    return fs::is_regular_file(contentDir / folder / (name + ext));
+    return isFile(contentDir / folder / (name + ext));
 }
 
 std::map<int, std::string> readBuildList(const fs::path& contentDir) {
@@ -530,14 +615,29 @@ std::map<int, std::string> readBuildListFile(const fs::path& file) {
     return out;
 }
 
+namespace {
+
+/// Any other failure while building still names the file.
+template <class F>
+auto namingTheFile(const std::string& file, F&& f) {
+    try {
+        return f();
+    } catch (const LoadError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw LoadError(file, "", e.what());
+    }
+}
+
+}  // namespace
+
 void loadSceneFile(Runtime& rt, const fs::path& file) {
-    Builder(rt, false).build(readJson(file), file.string());
+    namingTheFile(file.string(), [&] { Builder(rt, false).build(readJson(file), file.string()); });
 }
 
 ObjectImpl& loadPrefabTemplate(Runtime& rt, const std::string& file) {
     const fs::path path = rt.contentDir() / file;
-    json doc = readJson(path);
-    ObjectImpl* root = Builder(rt, true).build(doc, path.string());
+    ObjectImpl* root = namingTheFile(path.string(), [&] { return Builder(rt, true).build(readJson(path), path.string()); });
     if (!root) throw LoadError(path.string(), "", "the prefab has no objects");
     return *root;
 }
@@ -825,6 +925,9 @@ bool validateContent(const fs::path& contentDir, std::ostream& out) {
         }
     } catch (const LoadError& e) {
         out << e.what() << "\n";
+        return false;
+    } catch (const std::exception& e) {  // the folder itself: unreadable, a name too long
+        out << contentDir.string() << ": " << e.what() << "\n";
         return false;
     }
     out << "content is valid: " << checked << " files checked\n";

@@ -57,7 +57,7 @@ BotReport botCheck(const LevelRef& level, const BotOptions& opt, Pool& pool) {
     Play play;
     engine::LevelLayout layout;
     pool.run(1, [&](int, const std::filesystem::path& dir) {
-        LevelRun run(level.index(), level.variant, dir);
+        LevelRun run(level.index(), level.variant, dir, level.buildList);
         play.outcomes.push_back(settle(run));
         layout = engine::readLayout(run.rt());
         while (int(moves.size()) < opt.moves && play.outcomes.back().result == Result::Landed) {

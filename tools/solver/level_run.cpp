@@ -7,13 +7,14 @@ namespace sh::solver {
 
 namespace fs = std::filesystem;
 
-LevelRun::LevelRun(int index, char variant, const fs::path& scratch) {
+LevelRun::LevelRun(int index, char variant, const fs::path& scratch, const fs::path& buildList) {
     // As the scenario runner sets up a scenario with only "scene" and "prefs".
     engine::HostOptions o;
     o.echoLog = false;
     o.language = "English";
     o.network = true;
     o.manualClock = *engine::parseMoment("2026-01-01 12:00:00");
+    o.runtime.buildList = buildList;
     fs::create_directories(scratch);
     o.prefsFile = scratch / "preferences.json";
     std::error_code ec;

@@ -24,7 +24,8 @@ public:
     /// Loads build index `index` with the saved age group `variant`. `scratch`
     /// is a folder this run alone uses for its preference store. Throws
     /// LoadError for content that does not load.
-    LevelRun(int index, char variant, const std::filesystem::path& scratch);
+    LevelRun(int index, char variant, const std::filesystem::path& scratch,
+             const std::filesystem::path& buildList = {});
     ~LevelRun();
 
     void press(const std::string& widget);

@@ -2,6 +2,7 @@
 // level, records them as scenarios, and measures how much each jump forgives.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -20,7 +21,7 @@ int usage(std::ostream& out, int code) {
            "       springhare-solve --all [options]                          solve all ninety\n"
            "       springhare-solve --bot (--all | --level N [--variant V]) [--seed S] [--moves M]\n"
            "options: --jobs J (threads; default one per core), --budget N (landings tried, default 600),\n"
-           "         --out DIR (default content/levels/recordings)\n"
+           "         --out DIR (default content/levels/recordings), --build-list FILE (default content/build.json)\n"
            "Exit status: 0 all found, 1 a level without its play-throughs (or a bot problem), 2 bad usage or content.\n";
     return code;
 }
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     int level = 0, jobs = 0, budget = 600, seed = 1, moves = 8;
     std::string variants = "abc";
     bool all = false, bot = false;
+    std::filesystem::path buildList;
     SolveOptions so;
     std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
         else if (a == "--budget") { if (!value(budget) || budget < 1) return usage(std::cerr, 2); }
         else if (a == "--seed") { if (!value(seed)) return usage(std::cerr, 2); }
         else if (a == "--moves") { if (!value(moves) || moves < 1) return usage(std::cerr, 2); }
+        else if (a == "--build-list") { if (i + 1 >= args.size()) return usage(std::cerr, 2); buildList = args[++i]; }
         else if (a == "--out") { if (i + 1 >= args.size()) return usage(std::cerr, 2); so.outDir = args[++i]; }
         else if (a == "--help" || a == "-h") return usage(std::cout, 0);
         else return usage(std::cerr, 2);
@@ -67,10 +70,11 @@ int main(int argc, char** argv) {
 
     std::vector<LevelRef> levels;
     for (int n = all ? 1 : level; n <= (all ? 30 : level); ++n)
-        for (char v : variants) levels.push_back({n, v});
+        for (char v : variants) levels.push_back({n, v, buildList});
 
-    Pool pool(unsigned(jobs), std::filesystem::temp_directory_path() / ("springhare-solve-pool-" + std::to_string(::getpid())));
+    Pool pool(unsigned(jobs), scratchRoot() / ("springhare-solve-pool-" + std::to_string(::getpid())));
     int failed = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     try {
         for (const LevelRef& l : levels) {
             if (bot) {
@@ -94,7 +98,8 @@ int main(int argc, char** argv) {
         std::cerr << "springhare-solve: " << e.what() << "\n";
         return 2;
     }
-    std::cout << levels.size() << (bot ? " levels checked by the bot, " : " levels solved, ") << failed << " with problems, "
-              << pool.tries() << " tries on " << pool.size() << " threads\n";
+    std::cout << levels.size() << (bot ? " levels checked by the bot, " : " levels tried, ") << failed << " with problems, "
+              << pool.tries() << " tries on " << pool.size() << " threads in "
+              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0).count() << " s\n";
     return failed ? 1 : 0;
 }

@@ -5,7 +5,16 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 namespace sh::solver {
+
+std::filesystem::path scratchRoot() {
+    std::error_code ec;
+    const std::filesystem::path shm = "/dev/shm";
+    if (std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0) return shm;
+    return std::filesystem::temp_directory_path();
+}
 
 Pool::Pool(unsigned threads, std::filesystem::path scratch)
     : threads_(threads ? threads : std::max(1u, std::thread::hardware_concurrency())), scratch_(std::move(scratch)) {

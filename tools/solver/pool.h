@@ -7,6 +7,10 @@
 
 namespace sh::solver {
 
+/// Where tries keep their preference stores: memory-backed /dev/shm when there
+/// is one (a store syncs on every write), else the temporary folder.
+std::filesystem::path scratchRoot();
+
 class Pool {
 public:
     /// threads 0: one per core.

@@ -27,7 +27,7 @@ json stepJson(const Step& s) {
 }  // namespace
 
 Recording record(const LevelRef& level, const std::vector<Action>& actions, bool allStars, const fs::path& scratch) {
-    LevelRun run(level.index(), level.variant, scratch);
+    LevelRun run(level.index(), level.variant, scratch, level.buildList);
     Recording r;
     r.play = replay(run, actions);
     const Outcome& end = r.play.outcomes.back();
@@ -61,7 +61,9 @@ Recording record(const LevelRef& level, const std::vector<Action>& actions, bool
                                          std::to_string(actions.size()) + " jumps, " + seconds + " s, " +
                                          std::to_string(r.stars) + " stars. Each line after the first is one jump.")
                                         .dump()
-        << ",\n  \"scene\": " << level.index() << ",\n  \"prefs\": {\"age\": \"" << level.variant << "\"},\n  \"steps\": [\n";
+        << ",\n  \"scene\": " << level.index();
+    if (!level.buildList.empty()) out << ",\n  \"build_list\": " << json(level.buildList.string()).dump();
+    out << ",\n  \"prefs\": {\"age\": \"" << level.variant << "\"},\n  \"steps\": [\n";
     for (std::size_t i = 0; i < lines.size(); ++i) out << "    " << lines[i] << (i + 1 < lines.size() ? ",\n" : "\n");
     out << "  ]\n}\n";
     r.text = out.str();

@@ -63,7 +63,7 @@ struct Worse {
 
 Try tryMove(const LevelRef& level, const std::vector<Action>& prefix, const Outcome* expected, const Action& next,
             const std::filesystem::path& scratch) {
-    LevelRun run(level.index(), level.variant, scratch);
+    LevelRun run(level.index(), level.variant, scratch, level.buildList);
     Play p = replay(run, prefix);
     const Outcome& last = p.outcomes.back();
     if (p.actions.size() != prefix.size() || (expected && last.frame != expected->frame))
@@ -80,7 +80,7 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
     Try start;
     engine::LevelLayout layout;
     pool.run(1, [&](int, const std::filesystem::path& dir) {
-        LevelRun run(level.index(), level.variant, dir);
+        LevelRun run(level.index(), level.variant, dir, level.buildList);
         layout = engine::readLayout(run.rt());
         const Play p = replay(run, from);
         start.outcome = p.outcomes.back();

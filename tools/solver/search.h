@@ -12,6 +12,7 @@ namespace sh::solver {
 struct LevelRef {
     int level = 1;       // 1..30
     char variant = 'c';  // 'a', 'b', 'c'
+    std::filesystem::path buildList;  // empty: content/build.json
     int index() const { return engine::levelIndex(level, variant); }
     std::string name() const;  // "level 7 (b)"
 };

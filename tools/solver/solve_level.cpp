@@ -48,9 +48,9 @@ SolveSummary solveLevel(const LevelRef& level, const SolveOptions& o, Pool& pool
     const auto t0 = std::chrono::steady_clock::now();
     SolveSummary sum;
     json report = {{"level", level.level}, {"variant", std::string(1, level.variant)}, {"index", level.index()}};
-    const auto list = engine::readBuildList(o.contentDir);
+    const auto list = level.buildList.empty() ? engine::readBuildList(o.contentDir) : engine::readBuildListFile(level.buildList);
     if (auto it = list.find(level.index()); it != list.end()) report["scene"] = it->second;
-    const fs::path scratch = fs::temp_directory_path() / ("springhare-solve-" + std::to_string(::getpid()));
+    const fs::path scratch = scratchRoot() / ("springhare-solve-" + std::to_string(::getpid()));
 
     for (const bool allStars : {false, true}) {
         const char* kind = allStars ? "stars" : "win";

@@ -27,7 +27,7 @@ std::vector<Window> holdWindows(const LevelRef& level, const std::vector<Action>
         pool.run(int(probes.size()), [&](int i, const std::filesystem::path& dir) {
             std::vector<Action> changed = actions;
             changed[probes[i].move].hold = probes[i].hold;
-            LevelRun run(level.index(), level.variant, dir);
+            LevelRun run(level.index(), level.variant, dir, level.buildList);
             const Play p = replay(run, changed);
             probes[i].ok = p.actions.size() == changed.size() && p.outcomes.back().result == Result::Finished;
         });

@@ -1,0 +1,144 @@
+// The solver on small fixture levels (tests/fixtures/solver): what a move
+// becomes, the recordings it keeps, the windows it measures, the bot's check.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "bot.h"
+#include "engine/scenario.h"
+#include "recording.h"
+#include "solve_level.h"
+#include "windows.h"
+
+namespace fs = std::filesystem;
+using namespace sh::solver;
+
+namespace {
+
+const fs::path kBuildList = fs::path(SH_TEST_FIXTURES) / "solver" / "build.json";
+LevelRef open(char v = 'c') { return {1, v, kBuildList}; }      // a pit, a bank, three stars
+LevelRef walled(char v = 'c') { return {2, v, kBuildList}; }    // the finish beyond a high wall
+LevelRef endless(char v = 'a') { return {3, v, kBuildList}; }   // no edge on the left
+
+struct Scratch {
+    fs::path dir = fs::temp_directory_path() / ("solver-test-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Scratch() { fs::create_directories(dir); }
+    ~Scratch() { fs::remove_all(dir); }
+};
+
+nlohmann::json readJson(const fs::path& p) {
+    std::ifstream in(p);
+    return nlohmann::json::parse(in);
+}
+
+Result firstMove(const LevelRef& l, const Action& a, const fs::path& dir) {
+    return tryMove(l, {}, nullptr, a, dir).outcome.result;
+}
+
+}  // namespace
+
+TEST(SolverMoves, EndAsTheLevelMakesThem) {
+    Scratch s;
+    struct Case {
+        LevelRef level;
+        Action move;
+        Result expected;
+    } cases[] = {
+        {open(), {false, false, 0, 16}, Result::Landed},   // a hop on the start ground
+        {open(), {false, false, 0, 60}, Result::Died},     // into the spiked pit
+        {open(), {false, false, 0, 80}, Result::Landed},   // over it onto the bank
+        {endless(), {true, false, 0, 80}, Result::Lost},   // off the open left edge, for ever
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resultName(firstMove(c.level, c.move, s.dir)), std::string(resultName(c.expected))) << "hold " << c.move.hold;
+}
+
+TEST(SolverRecordings, ReplayInTheScenarioRunnerAndReportWindows) {
+    Scratch s;
+    Pool pool(2, s.dir / "pool");
+    SolveOptions o;
+    o.outDir = s.dir / "out";
+    std::ostringstream log;
+    const SolveSummary sum = solveLevel(open(), o, pool, log);
+    ASSERT_TRUE(sum.win && sum.stars) << log.str() << sum.problems;
+
+    for (const char* kind : {"win", "stars"}) {
+        const fs::path file = o.outDir / (std::string("level-01-c.") + kind + ".json");
+        std::ostringstream out, err;
+        EXPECT_EQ(sh::engine::runScenario(file, out, err), 0) << kind << ": " << out.str() << err.str();
+    }
+    const auto stars = readJson(o.outDir / "level-01-c.stars.json");
+    EXPECT_EQ(stars["steps"].back()["expect"]["tavsan/tavsankontrol/starsayisi"], 3);
+
+    const auto report = readJson(o.outDir / "level-01-c.report.json");
+    const auto& moves = report["win"]["moves"];
+    ASSERT_FALSE(moves.empty());
+    int narrowest = 1000;
+    for (const auto& m : moves) {
+        const int lo = m["window"][0], hi = m["window"][1], hold = m["hold"];
+        EXPECT_LE(lo, hold);
+        EXPECT_GE(hi, hold);
+        narrowest = std::min(narrowest, hi - lo + 1);
+    }
+    EXPECT_EQ(report["narrowest_window"], narrowest);
+    EXPECT_EQ(report["jumps"], moves.size());
+}
+
+TEST(SolverWindows, EndWhereTheFinishIsNoLongerReached) {
+    Scratch s;
+    Pool pool(2, s.dir / "pool");
+    const SearchResult found = search(open(), {}, pool);
+    ASSERT_TRUE(found.solved) << found.why;
+    const auto windows = holdWindows(open(), found.play.actions, pool);
+    ASSERT_EQ(windows.size(), found.play.actions.size());
+    auto finishes = [&](std::size_t k, int hold) {
+        auto changed = found.play.actions;
+        changed[k].hold = hold;
+        LevelRun run(open().index(), 'c', s.dir / "w", kBuildList);
+        const Play p = replay(run, changed);
+        return p.actions.size() == changed.size() && p.outcomes.back().result == Result::Finished;
+    };
+    for (std::size_t k = 0; k < windows.size(); ++k) {
+        EXPECT_TRUE(finishes(k, windows[k].lo));
+        EXPECT_TRUE(finishes(k, windows[k].hi));
+        if (windows[k].lo > 1) EXPECT_FALSE(finishes(k, windows[k].lo - 1)) << "jump " << k;
+        if (windows[k].hi < kMaxHold) EXPECT_FALSE(finishes(k, windows[k].hi + 1)) << "jump " << k;
+    }
+}
+
+TEST(SolverUnsolvable, IsReportedAndWritesNoRecording) {
+    Scratch s;
+    Pool pool(2, s.dir / "pool");
+    SolveOptions o;
+    o.outDir = s.dir / "out";
+    o.maxExpansions = 20;
+    std::ostringstream log;
+    const SolveSummary sum = solveLevel(walled(), o, pool, log);
+    EXPECT_FALSE(sum.win);
+    EXPECT_FALSE(sum.stars);
+    EXPECT_NE(sum.problems.find("no play-through"), std::string::npos) << sum.problems;
+    EXPECT_NE(sum.problems.find("holds 0 stars"), std::string::npos) << sum.problems;
+    EXPECT_FALSE(fs::exists(o.outDir / "level-02-c.win.json"));
+    EXPECT_FALSE(fs::exists(o.outDir / "level-02-c.stars.json"));
+    const auto report = readJson(o.outDir / "level-02-c.report.json");
+    EXPECT_EQ(report["win"]["solved"], false);
+    EXPECT_FALSE(report["win"]["why"].get<std::string>().empty());
+}
+
+TEST(SolverBot, FindsTheEndlessFallAndPassesAFairLevel) {
+    Scratch s;
+    Pool pool(2, s.dir / "pool");
+    BotOptions o;  // seed 1: its third move leaves the endless ground to the left
+    const BotReport bad = botCheck(endless('a'), o, pool);
+    EXPECT_FALSE(bad.ok);
+    ASSERT_FALSE(bad.problems.empty());
+    EXPECT_NE(bad.problems[0].find("lost"), std::string::npos) << bad.problems[0];
+
+    const BotReport good = botCheck(open('a'), o, pool);
+    EXPECT_TRUE(good.ok) << (good.problems.empty() ? "" : good.problems[0]);
+    EXPECT_GT(good.landings, 0);
+}
