@@ -5,12 +5,12 @@
 
 #include <cstdint>
 #include <map>
-#include <memory_resource>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "objects.h"
+#include "pool_resource.h"
 
 namespace sh::engine {
 
@@ -70,8 +70,8 @@ private:
     std::set<PairKey> ignored_;
     // Walked in key order every step for the stay events: its nodes come from
     // a pool of their own, close together.
-    std::pmr::unsynchronized_pool_resource pairPool_;
-    std::pmr::map<PairKey, PairState> touching_{&pairPool_};
+    pool::unsynchronized_pool_resource pairPool_;
+    pool::map<PairKey, PairState> touching_{&pairPool_};
     std::vector<ContactEvent> events_;
     // Set when a switch or an enabled body may make pairs that Box2D would only
     // look for after the next step's collision pass, a step late.
