@@ -30,6 +30,10 @@ WALL_HEIGHT = 5.0  # above the ground it closes: out of reach of a full jump (3.
 MONSTER_FEET = 0.62
 
 
+PREFAB_CLASSES = {"prefabs/carrot-pickup.json": "havucscript", "prefabs/star.json": "yildizscript",
+                  "prefabs/hints.json": "oyuntanitim"}
+
+
 class DesignError(Exception):
     pass
 
@@ -74,6 +78,10 @@ class Level:
             obj["active"] = False
         for b in obj.get("behaviours", []):
             self.classes.add(b["class"])
+            if b["class"] == "monster3script":
+                self.classes.add("rockscript")
+        if obj.get("prefab") in PREFAB_CLASSES:
+            self.classes.add(PREFAB_CLASSES[obj["prefab"]])
         self.objects.append(obj)
         return obj
 
@@ -217,10 +225,13 @@ def piece_platform(lv, p, where):
     if move not in MOVES:
         raise DesignError("%s: 'move' must be one of %s" % (where, ", ".join(sorted(MOVES))))
     obj["tag"] = "yer2"
+    if p.get("stopper"):
+        # yerkontrol stops the rabbit dead where it lands, as fixed ground does, instead of sliding on.
+        obj.setdefault("behaviours", []).append({"class": "yerkontrol"})
     if move == "rise":
         # A heavy, damped body: it rises while the rabbit rides and stays where it stopped afterwards.
         obj["body"] = {"type": "dynamic", "mass": 1000, "gravityScale": 0, "fixedRotation": True, "linearDamping": 10}
-        obj["behaviours"] = [{"class": MOVES[move]}]
+        obj["behaviours"] = [{"class": MOVES[move]}] + obj.get("behaviours", [])
     else:
         obj["body"] = {"type": "kinematic"}
         fields = {}
@@ -228,7 +239,7 @@ def piece_platform(lv, p, where):
             fields["yon"] = p["yon"]
         if "phase" in p:
             fields["canavarTime"] = p["phase"]
-        obj["behaviours"] = [{"class": MOVES[move], "fields": fields} if fields else {"class": MOVES[move]}]
+        obj["behaviours"] = [{"class": MOVES[move], "fields": fields} if fields else {"class": MOVES[move]}] + obj.get("behaviours", [])
     return obj
 
 
@@ -411,6 +422,13 @@ PIECES = {
     "reveal": piece_reveal, "hints": piece_hints,
 }
 NEEDS_ID = set(PIECES) - {"ground", "hints"}
+# Every behaviour class a level can hold; the thirty levels between them must use them all.
+LEVEL_CLASSES = {"yer1script", "yer2script", "yer3script", "yerkontrol", "makeactive", "tuzak1script",
+                 "monster1script", "makemonster1activescript", "Monster2script", "monster4script",
+                 "monster4attackactivescript", "enemyconvert", "monster5script", "monster3script",
+                 "Monster3attackscript", "rockscript", "monster6script", "monster6attack", "vulturescript",
+                 "vulture2script", "startvulturescript", "startvulture2", "havucscript", "huvucsil",
+                 "yildizscript", "kameradurdur", "oyuntanitim"}
 
 
 # ---------------------------------------------------------------- a whole level
@@ -474,9 +492,15 @@ def expand(path, design, variant):
             if str(e).startswith(rel):
                 raise
             raise DesignError("%s: %s" % (where, e))
+        except (TypeError, ValueError, KeyError, IndexError) as e:
+            # A value of the wrong shape that no check above caught: still name the piece.
+            raise DesignError("%s: a value has the wrong type or shape (%s)" % (where, e))
         for obj in made if isinstance(made, list) else [made]:
             lv.add(obj, hidden=p.get("hidden", False))
-    close_ground(lv)
+    try:
+        close_ground(lv)
+    except DesignError as e:
+        raise DesignError("%s (variant %s): %s" % (rel, variant, e))
     fx = finish if isinstance(finish, (int, float)) else None
     if fx is None:
         raise DesignError("%s: 'finish' must be the burrow's x" % rel)
@@ -549,8 +573,11 @@ def main(argv):
         print("levels: %s" % e, file=sys.stderr)
         return 2
     if mode == "--list":
+        used = set()
         for n, v, name, classes, stars in report:
+            used |= set(classes)
             print("%2d%s  %-24s stars %d  %s" % (n, v, name, stars, " ".join(classes)))
+        print("used by no level yet: %s" % (" ".join(sorted(LEVEL_CLASSES - used)) or "none"))
         return 0
     stale = sorted(os.path.join(SCENES, f) for f in os.listdir(SCENES) if f.endswith(".json")
                    and os.path.join(SCENES, f) not in files) if os.path.isdir(SCENES) else []

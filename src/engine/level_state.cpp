@@ -1,5 +1,7 @@
 #include "level_state.h"
 
+#include <box2d/box2d.h>
+
 #include <cstdio>
 
 #include "platform/registry.h"
@@ -44,6 +46,24 @@ RabbitState readRabbit(Runtime& rt) {
     s.dead = field(b, rabbitClass, "dead", false);
     s.stars = field(b, rabbitClass, "starsayisi", 0);
     s.carrots = field(b, rabbitClass, "havucsayisi", 0);
+    // The ground it stands on: the first touching body tagged "yer" or "yer2".
+    if (rabbit->body_ && rabbit->body_->b2)
+        for (b2ContactEdge* e = rabbit->body_->b2->GetContactList(); e; e = e->next) {
+            if (!e->contact->IsTouching()) continue;
+            b2Fixture* f = e->contact->GetFixtureA()->GetBody() == rabbit->body_->b2 ? e->contact->GetFixtureB()
+                                                                                      : e->contact->GetFixtureA();
+            auto* c = reinterpret_cast<ColliderImpl*>(f->GetUserData().pointer);
+            if (!c || c->def.trigger) continue;
+            if (c->owner_.tag() == "yer" || c->owner_.tag() == "yer2") {
+                s.groundId = c->owner_.id();
+                s.ground = c->owner_.name();
+                s.onPlatform = c->owner_.tag() == "yer2";
+                const b2AABB box = f->GetAABB(0);
+                s.groundLeft = box.lowerBound.x;
+                s.groundRight = box.upperBound.x;
+                break;
+            }
+        }
     if (ObjectImpl* finish = rt.findObject("finishplace"))
         s.finished = field(behaviourOf(*finish, finishClass), finishClass, "bolumbitti", false);
     return s;

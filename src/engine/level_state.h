@@ -22,6 +22,10 @@ struct RabbitState {
     int stars = 0;
     int carrots = 0;
     bool finished = false;  // bolumbitti of the finish place
+    int groundId = 0;       // the ground or platform it touches (an object id), 0 for none
+    std::string ground;     // that object's name
+    bool onPlatform = false;  // that is a moving platform ("yer2"), which carries the rabbit
+    float groundLeft = 0, groundRight = 0;  // that ground's extent along x
 };
 
 /// Reads the rabbit ("tavsan") and the finish place; found is false without a rabbit.

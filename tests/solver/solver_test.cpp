@@ -79,6 +79,7 @@ TEST(SolverRecordings, ReplayInTheScenarioRunnerAndReportWindows) {
     ASSERT_FALSE(moves.empty());
     int narrowest = 1000;
     for (const auto& m : moves) {
+        if (!m.contains("window")) continue;  // a ride on a platform
         const int lo = m["window"][0], hi = m["window"][1], hold = m["hold"];
         EXPECT_LE(lo, hold);
         EXPECT_GE(hi, hold);
@@ -88,7 +89,7 @@ TEST(SolverRecordings, ReplayInTheScenarioRunnerAndReportWindows) {
     EXPECT_EQ(report["jumps"], moves.size());
 }
 
-TEST(SolverWindows, EndWhereTheFinishIsNoLongerReached) {
+TEST(SolverWindows, EndWhereAJumpNoLongerLeadsOn) {
     Scratch s;
     Pool pool(2, s.dir / "pool");
     const SearchResult found = search(open(), {}, pool);
@@ -96,11 +97,7 @@ TEST(SolverWindows, EndWhereTheFinishIsNoLongerReached) {
     const auto windows = holdWindows(open(), found.play.actions, pool);
     ASSERT_EQ(windows.size(), found.play.actions.size());
     auto finishes = [&](std::size_t k, int hold) {
-        auto changed = found.play.actions;
-        changed[k].hold = hold;
-        LevelRun run(open().index(), 'c', s.dir / "w", kBuildList);
-        const Play p = replay(run, changed);
-        return p.actions.size() == changed.size() && p.outcomes.back().result == Result::Finished;
+        return holdLeadsOn(open(), found.play.actions, int(k), hold, s.dir / "w");
     };
     for (std::size_t k = 0; k < windows.size(); ++k) {
         EXPECT_TRUE(finishes(k, windows[k].lo));

@@ -83,10 +83,18 @@ Outcome perform(LevelRun& run, const Action& a) {
         if (!runAlive(run, 2, out)) return out;
     }
     if (!runAlive(run, a.wait, out)) return out;
+    if (a.hold == 0) {
+        // A ride: it must still stand where the wait left it.
+        out.result = out.at.grounded ? Result::Landed : Result::Lost;
+        if (!out.at.grounded) return untilLanded(run, false);
+        return out;
+    }
     run.press(kJump);
     if (!runAlive(run, a.hold, out)) return out;
     run.release(kJump);
-    return untilLanded(run, true);
+    Outcome o = untilLanded(run, true);
+    o.jumped = true;
+    return o;
 }
 
 Play replay(LevelRun& run, const std::vector<Action>& actions) {

@@ -8,7 +8,8 @@
 namespace sh::solver {
 
 /// One move from a standing rabbit: turn and throw first if asked, wait, then
-/// hold the jump control for `hold` frames of 1/60 s and let go.
+/// hold the jump control for `hold` frames of 1/60 s and let go. A hold of 0
+/// jumps not at all: the rabbit only waits (riding a platform).
 struct Action {
     bool turn = false;
     bool shoot = false;
@@ -30,6 +31,7 @@ struct Outcome {
     Result result = Result::Landed;
     engine::RabbitState at;  // the rabbit when the move ended
     int frame = 0;           // frame count when the move ended
+    bool jumped = false;     // the move got as far as letting go of the jump control
 };
 
 /// Frames a landing must hold before the next move starts.

@@ -53,12 +53,14 @@ Recording record(const LevelRef& level, const std::vector<Action>& actions, bool
     if (allStars) expect["tavsan/tavsankontrol/starsayisi"] = 3;
     lines.push_back(json{{"expect", expect}}.dump());
 
+    int jumps = 0;
+    for (const Action& a : actions) jumps += a.hold > 0;
     std::ostringstream out;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", r.frames * kFrameSeconds);
     const std::string what = allStars ? "with all three stars" : "to the finish";
     out << "{\n  \"comment\": " << json(level.name() + ": a play-through " + what + " found by springhare-solve, " +
-                                         std::to_string(actions.size()) + " jumps, " + seconds + " s, " +
+                                         std::to_string(jumps) + " jumps, " + seconds + " s, " +
                                          std::to_string(r.stars) + " stars. Each line after the first is one jump.")
                                         .dump()
         << ",\n  \"scene\": " << level.index();

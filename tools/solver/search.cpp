@@ -16,10 +16,16 @@ namespace {
 
 float distance(Vec3 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-/// A landing as the search tells places apart: a quarter unit, stars, carrots.
-using Key = std::tuple<int, int, int, int>;
+/// A landing as the search tells places apart: the ground it stands on, the
+/// unit of its place along it, stars and carrots.
+using Key = std::tuple<int, int, int, int, int>;
 Key keyOf(const engine::RabbitState& s) {
-    return {int(std::lround(s.position.x * 4)), int(std::lround(s.position.y * 4)), s.stars, s.carrots};
+    return {s.groundId, int(std::lround(s.position.x)), int(std::lround(s.position.y)), s.stars, s.carrots};
+}
+/// Moves that end alike: the same ground, stars and carrots after the same turn, throw and wait.
+using Group = std::tuple<int, int, int, bool, bool, int>;
+Group groupOf(const Action& a, const engine::RabbitState& s) {
+    return {s.groundId, s.stars, s.carrots, a.turn, a.shoot, a.wait};
 }
 
 /// Moves tried from a landing, in tiers: each later tier is tried only when the
@@ -34,6 +40,9 @@ std::vector<Action> movesOfTier(int tier, const engine::RabbitState& s) {
         default: return {};
     }
     std::vector<Action> out;
+    // On a moving platform, riding it is a move too.
+    if (tier == 0 && s.onPlatform)
+        for (int w : {20, 40, 60, 90, 120}) out.push_back({false, false, w, 0});
     for (int shoot = 0; shoot <= (s.carrots > 0 ? 1 : 0); ++shoot)
         for (int turn = 0; turn <= 1; ++turn)
             for (int w : waits)
@@ -41,6 +50,8 @@ std::vector<Action> movesOfTier(int tier, const engine::RabbitState& s) {
     return out;
 }
 constexpr int kTiers = 4;
+constexpr float kEdgeMargin = 1.5f;  // units from a ground's edge below which a landing is held back
+constexpr float kEdgeCost = 6.0f;    // units of distance per unit closer to the edge
 constexpr float kTierPenalty = 4.0f;  // units of distance a later tier is held back by
 
 struct Node {
@@ -94,7 +105,13 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
     if (opt.allStars && layout.stars.size() < 3)
         return res.why = "the level holds " + std::to_string(layout.stars.size()) + " stars, not three", res;
 
-    auto score = [&](const engine::RabbitState& s, const std::vector<Vec2>& starsLeft) {
+    auto distanceScore = [&](const engine::RabbitState& s, const std::vector<Vec2>& starsLeft) {
+        // A witness for the bot may end in a death too: the nearest hazard or the finish.
+        if (opt.acceptDeath) {
+            float d = distance(s.position, layout.finish);
+            for (Vec2 e : layout.enemies) d = std::min(d, distance(s.position, e));
+            return d;
+        }
         if (s.stars < starsWanted && !starsLeft.empty()) {
             float nearest = 1e9f;
             for (Vec2 st : starsLeft) nearest = std::min(nearest, distance(s.position, st));
@@ -103,6 +120,12 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
         return distance(s.position, layout.finish);
     };
 
+    auto score = [&](const engine::RabbitState& s, const std::vector<Vec2>& starsLeft) {
+        // Landings near an edge come later: a play that stands mid-ground forgives more.
+        const float margin = std::min(s.position.x - s.groundLeft, s.groundRight - s.position.x);
+        const float edge = !opt.acceptDeath && s.groundId && !s.onPlatform && margin < kEdgeMargin ? (kEdgeMargin - margin) * kEdgeCost : 0;
+        return edge + distanceScore(s, starsLeft);
+    };
     std::vector<std::unique_ptr<Node>> nodes;
     std::priority_queue<Node*, std::vector<Node*>, Worse> open;
     std::set<Key> seen;
@@ -140,22 +163,22 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
                 return res;
             }
         }
-        // New landings: of the moves that reach one, the middle hold of each turn,
-        // throw and wait, so that the recorded hold sits inside its window.
-        std::map<Key, std::vector<std::size_t>> reached;
-        std::vector<Key> firstSeen;
+        // New landings: of the moves that end alike, the middle hold, so that
+        // the play lands mid-ground and its holds sit well inside their windows.
+        std::map<Group, std::vector<std::size_t>> alike;
+        std::vector<Group> groups;
         for (std::size_t i = 0; i < moves.size(); ++i) {
             const Outcome& o = tries[i].outcome;
             if (o.result != Result::Landed) continue;
-            const Key k = keyOf(o.at);
-            if (seen.count(k)) continue;
-            if (!reached.count(k)) firstSeen.push_back(k);
-            reached[k].push_back(i);
+            const Group g = groupOf(moves[i], o.at);
+            if (!alike.count(g)) groups.push_back(g);
+            alike[g].push_back(i);
         }
-        for (const Key& k : firstSeen) {
-            const auto& group = reached[k];
+        for (const Group& g : groups) {
+            const auto& group = alike[g];
             const std::size_t pick = group[group.size() / 2];
-            seen.insert(k);
+            const Key k = keyOf(tries[pick].outcome.at);
+            if (!seen.insert(k).second) continue;
             std::vector<Action> actions = node->actions;
             actions.push_back(moves[pick]);
             add(std::move(actions), tries[pick], 0, 0);

@@ -36,7 +36,8 @@ json movesJson(const Play& p, const std::vector<Window>* windows) {
                   {"result", resultName(o.result)},
                   {"at", json::array({rounded(o.at.position.x), rounded(o.at.position.y)})},
                   {"frame", o.frame}};
-        if (windows) m["window"] = json::array({(*windows)[i].lo, (*windows)[i].hi});
+        if (a.hold == 0) m["ride"] = true;
+        else if (windows) m["window"] = json::array({(*windows)[i].lo, (*windows)[i].hi});
         moves.push_back(m);
     }
     return moves;
@@ -52,12 +53,18 @@ SolveSummary solveLevel(const LevelRef& level, const SolveOptions& o, Pool& pool
     if (auto it = list.find(level.index()); it != list.end()) report["scene"] = it->second;
     const fs::path scratch = scratchRoot() / ("springhare-solve-" + std::to_string(::getpid()));
 
-    for (const bool allStars : {false, true}) {
+    // The three-star search first: a three-star play-through also wins, should
+    // the search for the plain finish lose its way.
+    SearchResult threeStars;
+    for (const bool allStars : {true, false}) {
         const char* kind = allStars ? "stars" : "win";
         SearchOptions so;
         so.allStars = allStars;
         so.maxExpansions = o.maxExpansions;
-        const SearchResult found = search(level, so, pool);
+        SearchResult found = search(level, so, pool);
+        if (allStars) threeStars = found;
+        bool borrowed = false;
+        if (!allStars && !found.solved && threeStars.solved) found.play = threeStars.play, found.solved = borrowed = true;
         json part = {{"solved", false}, {"expansions", found.expansions}};
         if (!found.solved) {
             part["why"] = found.why;
@@ -70,16 +77,23 @@ SolveSummary solveLevel(const LevelRef& level, const SolveOptions& o, Pool& pool
                 std::vector<Window> windows;
                 if (!allStars) windows = holdWindows(level, found.play.actions, pool);
                 writeAtomically(fileFor(o, level, kind), r.text);
-                part = {{"solved", true}, {"expansions", found.expansions}, {"jumps", r.play.actions.size()},
+                int jumps = 0;
+                for (const Action& a : r.play.actions) jumps += a.hold > 0;
+                part = {{"solved", true}, {"expansions", found.expansions}, {"jumps", jumps},
                         {"frames", r.frames}, {"seconds", std::round(r.frames * kFrameSeconds * 10) / 10},
                         {"stars", r.stars}, {"moves", movesJson(r.play, allStars ? nullptr : &windows)}};
+                if (borrowed) part["note"] = "the search for the finish alone found none; this is the three-star play-through";
                 if (!allStars) {
-                    std::size_t narrow = 0;
-                    for (std::size_t i = 1; i < windows.size(); ++i)
-                        if (windows[i].width() < windows[narrow].width()) narrow = i;
-                    report["narrowest_window"] = windows.empty() ? 0 : windows[narrow].width();
-                    report["narrowest_jump"] = narrow + 1;
-                    report["jumps"] = windows.size();
+                    // Rides (waits on a platform) are moves without a hold: not jumps.
+                    int jumps = 0, narrowest = 0, narrowJump = 0;
+                    for (std::size_t i = 0; i < windows.size(); ++i) {
+                        if (found.play.actions[i].hold == 0) continue;
+                        ++jumps;
+                        if (narrowJump == 0 || windows[i].width() < narrowest) narrowest = windows[i].width(), narrowJump = jumps;
+                    }
+                    report["narrowest_window"] = narrowest;
+                    report["narrowest_jump"] = narrowJump;
+                    report["jumps"] = jumps;
                 }
                 (allStars ? sum.stars : sum.win) = true;
             } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #pragma once
 // How much each jump of a play-through forgives: the window of hold lengths
-// with which the rest of the play-through, as recorded, still finishes.
+// with which it still lands where it did and the rest of the play-through,
+// re-aimed where it must be, still finishes.
 #include <vector>
 
 #include "search.h"
@@ -16,8 +17,15 @@ struct Window {
 };
 
 /// For every move of the winning `actions`: the unbroken range of holds around
-/// its own for which playing the same moves, each begun as the recording
-/// begins it once the rabbit stands, still reaches the finish.
+/// its own with which the jump lands on the ground it landed on (or reaches the
+/// finish) and the later moves, each begun once the rabbit stands and each later
+/// jump re-aimed by a few frames where it must be to land on its own ground,
+/// reach the finish. Every hold in a window is a simulated play to the finish.
+/// Whether jump k of `actions`, held `hold` frames, still leads on to the
+/// finish in the sense above (one simulated play, re-aims included).
+bool holdLeadsOn(const LevelRef& level, const std::vector<Action>& actions, int k, int hold,
+                 const std::filesystem::path& scratch);
+
 std::vector<Window> holdWindows(const LevelRef& level, const std::vector<Action>& actions, Pool& pool);
 
 }  // namespace sh::solver
