@@ -164,8 +164,10 @@ TEST(Calendar, EngineCalendarReadsItsClock) {
     const std::time_t before = std::time(nullptr);
     const Moment now = sh::engine::EngineCalendar().now();
     const std::time_t after = std::time(nullptr);
-    EXPECT_GE(now.seconds, before);
-    EXPECT_LE(now.seconds, after);
+    // time() may read a coarser clock that lags the precise one by a tick, so
+    // either side of a second's turn allows a second's slack.
+    EXPECT_GE(now.seconds, before - 1);
+    EXPECT_LE(now.seconds, after + 1);
 }
 
 TEST(Calendar, AManualClockKeepsFractionsButReadsWholeSeconds) {
