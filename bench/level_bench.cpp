@@ -72,8 +72,18 @@ void screens(benchmark::internal::Benchmark* b) {
     b->ArgName("index")->Arg(0)->Arg(kLevel1)->Arg(91)->Arg(94)->Unit(benchmark::kMillisecond);
 }
 
+/// Every level and age group of the build list, 1 to 90: the same benchmarks
+/// under their own names, run with --benchmark_filter='Level/'.
+void levels(benchmark::internal::Benchmark* b) {
+    b->ArgName("index")->DenseRange(1, 90)->MinTime(0.1)->Unit(benchmark::kMillisecond);
+}
+void BM_ReloadLevel(benchmark::State& state) { BM_ReloadScene(state); }
+void BM_FirstLoadLevel(benchmark::State& state) { BM_FirstLoadScene(state); }
+
 BENCHMARK(BM_ReloadScene)->Apply(screens);
 BENCHMARK(BM_FirstLoadScene)->Apply(screens);
+BENCHMARK(BM_ReloadLevel)->Apply(levels);
+BENCHMARK(BM_FirstLoadLevel)->Apply(levels);
 
 /// Reads a public or private field of a behaviour, through the registry as the
 /// scenario runner does.

@@ -29,8 +29,9 @@ void fill(sh::engine::FilePreferences& p, int keys) {
     for (int level = 1; level <= sh::keys::LevelCount; ++level) p.setInt(sh::keys::starRecord(level), level % 4);
 }
 
-/// Wall time of one FilePreferences::setInt, durability included. The folder
-/// is under $TMPDIR, so the filesystem there decides what a sync costs.
+/// Wall time of one FilePreferences::setInt and the commit that ends its
+/// frame, durability included. The folder is under $TMPDIR, so the filesystem
+/// there decides what a sync costs.
 void BM_PrefsSetInt(benchmark::State& state) {
     const int keys = int(state.range(0));
     const auto dir = scratchDir() / ("prefs-" + std::to_string(keys));
@@ -40,7 +41,10 @@ void BM_PrefsSetInt(benchmark::State& state) {
     sh::engine::FilePreferences prefs(dir / "preferences.json", log);
     fill(prefs, keys);
     int value = 0;
-    for (auto _ : state) prefs.setInt(sh::keys::Lives, value++ % 6);
+    for (auto _ : state) {
+        prefs.setInt(sh::keys::Lives, value++ % 6);
+        prefs.commit();
+    }
     if (!log.lines().empty()) return state.SkipWithError(log.lines().front().text.c_str());
     state.counters["file_bytes"] = double(std::filesystem::file_size(prefs.path()));
 }

@@ -19,6 +19,14 @@ double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+sh::engine::HostOptions options(const std::filesystem::path& store) {
+    sh::engine::HostOptions o;
+    o.prefsFile = store;
+    o.manualClock = sh::Moment{1'800'000'000};
+    o.echoLog = false;
+    return o;
+}
+
 /// One iteration: a fresh store with the start menu's defaults and an age,
 /// the level map's build (load) and its first 60 frames. Counters: the build
 /// plus first frame ("load_ms", mean; "load_ms_max") and the slowest of the
@@ -30,11 +38,7 @@ void BM_LevelMapFirstVisit(benchmark::State& state) {
     for (auto _ : state) {
         std::filesystem::remove(store);
         {
-            sh::engine::HostOptions o;
-            o.prefsFile = store;
-            o.manualClock = sh::Moment{1'800'000'000};
-            o.echoLog = false;
-            sh::engine::Host seed(std::move(o));
+            sh::engine::Host seed(options(store));
             auto& p = seed.prefs();
             p.setString("age", "a");
             p.setInt("cansayisi", 5);
@@ -42,11 +46,7 @@ void BM_LevelMapFirstVisit(benchmark::State& state) {
             p.setInt("asilmusiconoroff", 1);
             for (int i = 1; i <= 5; ++i) p.setString("olumtarihi" + std::to_string(i), "yok");
         }
-        sh::engine::HostOptions o;
-        o.prefsFile = store;
-        o.manualClock = sh::Moment{1'800'000'000};
-        o.echoLog = false;
-        sh::engine::Host host(std::move(o));
+        sh::engine::Host host(options(store));
         auto& rt = host.runtime();
 
         const auto start = Clock::now();

@@ -15,6 +15,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 try:
@@ -66,15 +67,26 @@ def whole_scene(scene):
     ov["background"]["position"] = [cx, cy, 20]
     ov["background"].setdefault("sprite", {})["size"] = [half * 2 * WHOLE[0] / WHOLE[1] * 1.05, half * 2 * 1.05]
     ov.setdefault("hud", {})["active"] = False
-    return {"comment": "whole-level view, written by tools/level_screens.py", "objects": [frame] + scene["objects"][1:]}
+    rest = json.loads(json.dumps(scene["objects"][1:]))
+    for o in rest:
+        if o.get("prefab") == "prefabs/hints.json":
+            o.setdefault("override", {})["canvas"] = {"active": False}
+    return {"comment": "whole-level view, written by tools/level_screens.py", "objects": [frame] + rest}
 
 
 def shoot(args, out):
+    if os.path.exists(out):
+        os.remove(out)  # so that a failed run cannot leave an old picture looking new
     cmd = ["xvfb-run", "-a", "-s", "-screen 0 2560x1440x24", GAME] + args + ["--screenshot", "20", out]
-    r = subprocess.run(cmd, capture_output=True, text=True, cwd=ROOT)
-    if r.returncode != 0 or not os.path.exists(out):
-        return "%s: %s" % (out, (r.stderr or r.stdout).strip().splitlines()[-1:] or "failed")
-    return None
+    with tempfile.TemporaryDirectory() as store:
+        # Each copy of the game gets a preference store of its own: they run side by side, and the
+        # player's own store is left alone.
+        env = dict(os.environ, XDG_DATA_HOME=store)
+        for _ in range(3):  # parallel xvfb-run -a can race for a display number; try again
+            r = subprocess.run(cmd, capture_output=True, text=True, cwd=ROOT, env=env)
+            if r.returncode == 0 and os.path.exists(out):
+                return None
+    return "%s: %s" % (out, (r.stderr or r.stdout).strip().splitlines()[-1:] or "failed")
 
 
 def main(argv):

@@ -3,7 +3,7 @@
 // requestAnimationFrame.
 #include <emscripten/emscripten.h>
 
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -23,7 +23,7 @@ EMSCRIPTEN_KEEPALIVE int sh_web_start(int scene) {
     o.startScene = scene;
     game = std::make_unique<sh::engine::web::WebApp>(o);
     if (!game->start(lastError)) {
-        std::cerr << "springhare: " << lastError << "\n";
+        std::fprintf(stderr, "springhare: %s\n", lastError.c_str());
         game.reset();
         return 0;
     }

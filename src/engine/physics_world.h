@@ -4,12 +4,13 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <memory_resource>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "block_pool.h"
 #include "objects.h"
 
 namespace sh::engine {
@@ -70,8 +71,9 @@ private:
     std::set<PairKey> ignored_;
     // Walked in key order every step for the stay events: its nodes come from
     // a pool of their own, close together.
-    std::pmr::unsynchronized_pool_resource pairPool_;
-    std::pmr::map<PairKey, PairState> touching_{&pairPool_};
+    BlockPool pairPool_;
+    std::map<PairKey, PairState, std::less<PairKey>, PooledAllocator<std::pair<const PairKey, PairState>>> touching_{
+        PooledAllocator<std::pair<const PairKey, PairState>>(&pairPool_)};
     std::vector<ContactEvent> events_;
     // Set when a switch or an enabled body may make pairs that Box2D would only
     // look for after the next step's collision pass, a step late.

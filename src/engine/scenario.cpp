@@ -29,6 +29,37 @@ namespace {
 struct Malformed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+/// Numbers the runner cannot use safely, refused before anything runs: a
+/// fraction beyond an int is undefined when read as one, and a frame count in
+/// the millions runs for hours.
+constexpr double kLargestFraction = 2147483647.0;
+constexpr std::int64_t kMostFrames = 1000000;
+constexpr double kMostSeconds = 10000;
+
+void checkNumbers(const json& v, const std::string& where) {
+    if (v.is_number_float() && !(std::fabs(v.get<double>()) <= kLargestFraction))
+        throw Malformed(where + ": the number " + v.dump() + " is too large");
+    if (v.is_array())
+        for (std::size_t i = 0; i < v.size(); ++i)
+            checkNumbers(v[i], where == "steps" ? "step " + std::to_string(i) : where + "[" + std::to_string(i) + "]");
+    if (!v.is_object()) return;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const std::string at = where + (where.empty() ? "" : " ") + "\"" + it.key() + "\"";
+        if (where.empty() && it.key() == "steps") {
+            checkNumbers(*it, "steps");
+            continue;
+        }
+        if ((it.key() == "run" || it.key() == "max_frames") && it->is_number()) {  // other kinds: the step says
+            if (!it->is_number_integer() || it->get<std::int64_t>() < 0 || it->get<std::int64_t>() > kMostFrames ||
+                (it->is_number_unsigned() && it->get<std::uint64_t>() > std::uint64_t(kMostFrames)))
+                throw Malformed(at + ": a frame count is a whole number from 0 to 1000000");
+        } else if (it.key() == "run_seconds" && it->is_number() && !(std::fabs(it->get<double>()) <= kMostSeconds)) {
+            throw Malformed(at + ": at most 10000 seconds");
+        }
+        checkNumbers(*it, at);
+    }
+}
 /// A path that names nothing in the running scene (a failed expectation, not a malformed file).
 struct Missing : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -142,8 +173,17 @@ public:
                 problem = e.what();
             }
         }
-        if (!problem.empty()) err_ << file_.string() << ": not valid JSON: " << problem << "\n";
-        return problem.empty();
+        if (!problem.empty()) {
+            err_ << file_.string() << ": not valid JSON: " << problem << "\n";
+            return false;
+        }
+        try {
+            checkNumbers(doc, "");
+        } catch (const Malformed& e) {
+            err_ << file_.string() << ": " << e.what() << "\n";
+            return false;
+        }
+        return true;
     }
 
     int go() {

@@ -150,10 +150,10 @@ private:
     // An object's own keys: its children become entries of their own, so
     // copying them with it would copy every subtree once per ancestor.
     static json withoutChildren(const json& d) {
-        json out = json::object();
-        for (auto it = d.begin(); it != d.end(); ++it)
-            if (it.key() != "children") out[it.key()] = *it;
-        return out;
+        json::object_t out;
+        for (const auto& kv : d.get_ref<const json::object_t&>())
+            if (kv.first != "children") out.emplace_hint(out.end(), kv);  // in key order: no search
+        return json(std::move(out));
     }
 
     static void mergeInto(json& target, const json& patch) {
@@ -891,6 +891,7 @@ bool validateContent(const fs::path& contentDir, std::ostream& out) {
     services.log = &log;
     RuntimeConfig config;
     config.contentDir = contentDir;
+    config.keptScenes = 0;  // every scene is loaded once, in a runtime of its own
     int checked = 0;
     try {
         const std::map<int, std::string> build = readBuildList(contentDir);

@@ -178,12 +178,20 @@ TEST(HostileInput, ScenarioFilesGiveAClearErrorNamingTheFile) {
         {"a value nested 100,000 deep", R"({"scene":")" + scene + R"(","steps":)" + nested(100000) + "}", 2,
          "nested deeper than"},
         {"a number beyond double", R"({"scene":")" + scene + R"(","frame":1e999})", 2, "not valid JSON"},
+        // Found by fuzzing: a fraction beyond int read as a frame count is undefined behaviour.
+        {"a frame count of 1.3e31", R"({"scene":")" + scene + R"(","steps":[{"run":13333333333333333333333333333333}]})", 2,
+         "step 0 \"run\": a frame count"},
+        {"max_frames of 7.8e129", R"({"scene":")" + scene + R"(","steps":[{"until":{"tavsan/active":false},"max_frames":7.8e129}]})",
+         2, "step 0 \"max_frames\""},
+        {"a fraction beyond int anywhere", R"({"scene":")" + scene + R"(","steps":[{"set":"tavsan/layer","value":3e9}]})", 2,
+         "step 0 \"value\": the number"},
         {"a scenario that is /dev/zero", "", 2, "character device"},
         {"a scene that is /dev/zero", R"({"scene":"/dev/zero"})", 2, "/dev/zero: cannot open the file"},
+        // Refused as a number no scenario needs; the physics guards are tested above.
         {"a gravity scale of 1e38 and a carrot thrown after it",
          R"({"scene":")" + scene + R"(","frame":0.02,"steps":[{"run":5},{"set":"tavsan/gravityScale","value":1e38},
             {"run":20},{"key_down":"E"},{"run":1},{"key_up":"E"},{"run":60}]})",
-         0, ""},
+         2, "step 1 \"value\": the number 1e+38 is too large"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,7 +30,7 @@ before(async () => {
   fs.mkdirSync(screens, { recursive: true });
   server = await serve(site);
   url = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({ executablePath: chromiumPath(), args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'] });
+  browser = await chromium.launch({ executablePath: chromiumPath(), args: ['--no-sandbox', '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required'] });
 });
 
 after(async () => {
@@ -250,5 +250,25 @@ test('the simulated advert covers the game with its close control, and a tap on 
   await page.touchscreen.tap(844 - side * 1.3 + side / 2, side * 0.3 + side / 2);
   await until(page, '', (p) => !p.advert, 'the advert closed by its close control');
   assert.equal((await probe(page, 'NoLivesPanel')).scene, 94);
+  await context.close();
+});
+
+test('storage that refuses every write: the game plays on and says so once', async () => {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };
+  });
+  const page = await context.newPage();
+  const refusals = [];
+  page.on('console', (m) => { if (m.text().includes('refused the write')) refusals.push(m.text()); });
+  await page.goto(url);
+  await started(page);
+  await tap(page, 'Age8');
+  await tap(page, 'AgeConfirmButton');
+  await until(page, 'StartButton', (p) => p.object?.active, 'the start button after the age gate');
+  await tap(page, 'StartButton');
+  await until(page, '', (p) => p.scene === 94, 'the level map');
+  assert.equal(refusals.length, 1, refusals.join('\n'));
+  assert.match(refusals[0], /QuotaExceededError/);
   await context.close();
 });

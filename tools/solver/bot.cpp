@@ -82,36 +82,39 @@ BotReport botCheck(const LevelRef& level, const BotOptions& opt, Pool& pool) {
                                std::to_string(p.y) + ") " + where(moves.size()));
     }
 
-    // Every standing place: a witness from that exact state, a death or the finish.
-    for (std::size_t i = 0; i < play.outcomes.size(); ++i) {
-        if (play.outcomes[i].result != Result::Landed) continue;
-        ++rep.landings;
-        const std::vector<Action> prefix(moves.begin(), moves.begin() + long(i));
-        const Outcome& here = play.outcomes[i];
-        bool found = false;
-        const std::vector<Action> first = witnessMoves(here.at, layout);
-        // In batches of the pool's size, stopping at the first batch with a witness.
-        for (std::size_t b = 0; b < first.size() && !found; b += pool.size()) {
-            const std::size_t n = std::min<std::size_t>(pool.size(), first.size() - b);
-            std::vector<Result> got(n);
-            pool.run(int(n), [&](int j, const std::filesystem::path& dir) {
-                got[j] = tryMove(level, prefix, &here, first[b + j], dir).outcome.result;
-            });
-            for (Result r : got) found |= r == Result::Died || r == Result::Finished;
-        }
-        if (!found) {
-            SearchOptions so;
-            so.acceptDeath = true;
-            so.maxExpansions = opt.witnessExpansions;
-            found = search(level, so, pool, prefix).solved;
-        }
-        if (!found) {
-            rep.ok = false;
-            const Vec3 p = here.at.position;
-            rep.problems.push_back(level.name() + ": from the rabbit standing at (" + std::to_string(p.x) + ", " +
-                                   std::to_string(p.y) + ") " + where(i) +
-                                   ", no move found leads to the finish or a death");
-        }
+    // Every standing place needs a witness: moves from that very state that end
+    // in a death or at the finish. The bot's own later moves are one for every
+    // landing before a death or the finish; a play that ends alive needs one
+    // more witness, from its last landing, which then serves every landing before.
+    for (const Outcome& o : play.outcomes) rep.landings += o.result == Result::Landed;
+    if (last != Result::Landed) return rep;
+    const Outcome& here = play.outcomes.back();
+    bool found = false;
+    const std::vector<Action> first = witnessMoves(here.at, layout);
+    // In batches of the pool's size, stopping at the first batch with a witness.
+    for (std::size_t b = 0; b < first.size() && !found; b += pool.size()) {
+        const std::size_t n = std::min<std::size_t>(pool.size(), first.size() - b);
+        std::vector<Result> got(n);
+        pool.run(int(n), [&](int j, const std::filesystem::path& dir) {
+            got[j] = tryMove(level, moves, &here, first[b + j], dir).outcome.result;
+        });
+        for (Result r : got) found |= r == Result::Died || r == Result::Finished;
+    }
+    std::string why;
+    if (!found) {
+        SearchOptions so;
+        so.acceptDeath = true;
+        so.maxExpansions = opt.witnessExpansions;
+        const SearchResult w = search(level, so, pool, moves);
+        found = w.solved;
+        why = w.why;
+    }
+    if (!found) {
+        rep.ok = false;
+        const Vec3 p = here.at.position;
+        rep.problems.push_back(level.name() + ": from the rabbit standing at (" + std::to_string(p.x) + ", " +
+                               std::to_string(p.y) + ") " + where(moves.size()) +
+                               ", no move found leads to the finish or a death (" + why + ")");
     }
     return rep;
 }

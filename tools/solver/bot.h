@@ -11,8 +11,8 @@ namespace sh::solver {
 
 struct BotOptions {
     std::uint32_t seed = 1;
-    int moves = 8;  // random moves per level at most
-    int witnessExpansions = 6;  // landings the witness search may expand beyond the first
+    int moves = 12;  // random moves per level at most
+    int witnessExpansions = 12;  // landings the witness search may expand beyond the first
 };
 
 struct BotReport {

@@ -37,7 +37,7 @@ bool number(const std::string& s, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int level = 0, jobs = 0, budget = 600, seed = 1, moves = 8;
+    int level = 0, jobs = 0, budget = 600, seed = 1, moves = 12;
     std::string variants = "abc";
     bool all = false, bot = false;
     std::filesystem::path buildList;

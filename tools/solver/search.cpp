@@ -106,6 +106,12 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
         return res.why = "the level holds " + std::to_string(layout.stars.size()) + " stars, not three", res;
 
     auto distanceScore = [&](const engine::RabbitState& s, const std::vector<Vec2>& starsLeft) {
+        // A witness for the bot may end in a death too: the nearest hazard or the finish.
+        if (opt.acceptDeath) {
+            float d = distance(s.position, layout.finish);
+            for (Vec2 e : layout.enemies) d = std::min(d, distance(s.position, e));
+            return d;
+        }
         if (s.stars < starsWanted && !starsLeft.empty()) {
             float nearest = 1e9f;
             for (Vec2 st : starsLeft) nearest = std::min(nearest, distance(s.position, st));
@@ -117,7 +123,7 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
     auto score = [&](const engine::RabbitState& s, const std::vector<Vec2>& starsLeft) {
         // Landings near an edge come later: a play that stands mid-ground forgives more.
         const float margin = std::min(s.position.x - s.groundLeft, s.groundRight - s.position.x);
-        const float edge = s.groundId && !s.onPlatform && margin < kEdgeMargin ? (kEdgeMargin - margin) * kEdgeCost : 0;
+        const float edge = !opt.acceptDeath && s.groundId && !s.onPlatform && margin < kEdgeMargin ? (kEdgeMargin - margin) * kEdgeCost : 0;
         return edge + distanceScore(s, starsLeft);
     };
     std::vector<std::unique_ptr<Node>> nodes;

@@ -83,8 +83,13 @@ void WebPreferences::save() {
     for (const auto& [k, v] : texts_) texts[k] = v;
     const std::string text = json{{"ints", ints}, {"texts", texts}}.dump();
     char error[128] = {0};
-    if (!sh_js_store_set(key_.c_str(), text.c_str(), error))
+    if (sh_js_store_set(key_.c_str(), text.c_str(), error)) {
+        refused_ = false;
+    } else if (!refused_) {
+        // Once until a write succeeds again: a full storage refuses every write.
+        refused_ = true;
         log_.write("Preferences: the browser refused the write (" + std::string(error) + "); kept for this run only");
+    }
 }
 
 int WebPreferences::getInt(std::string_view key, int fallback) const {

@@ -18,8 +18,8 @@ public:
     WebPreferences(std::string key, sh::Log& log);
 
     int getInt(std::string_view key, int fallback = 0) const override;
-    /// A write the browser refuses (storage full or disabled) is logged; the
-    /// value stays set for this run.
+    /// A write the browser refuses (storage full or disabled) is logged once
+    /// until one succeeds again; the value stays set for this run.
     void setInt(std::string_view key, int value) override;
     std::string getString(std::string_view key, std::string_view fallback = "") const override;
     void setString(std::string_view key, std::string_view value) override;
@@ -34,6 +34,7 @@ private:
     sh::Log& log_;
     std::map<std::string, int, std::less<>> ints_;
     std::map<std::string, std::string, std::less<>> texts_;
+    bool refused_ = false;
 };
 
 }  // namespace sh::engine::web
