@@ -259,7 +259,7 @@ def zone_object(ident, x0, x1, y0, height, behaviour, layer=None):
 
 
 MONSTERS = {
-    # kind: class, sprite, animator, collider
+    # kind: class, first sprite, animator controller
     "walker": ("monster1script", "monster_walker_walk_0", "monster_walker"),
     "patrol": ("Monster2script", "monster_patrol_walk_0", "monster_patrol"),
     "sprinter": ("monster4script", "monster_sprinter_walk_0", "monster_sprinter"),

@@ -79,7 +79,8 @@ LevelLayout readLayout(Runtime& rt) {
     for (ObjectImpl* o : rt.objects()) {
         if (o->destroyed || !o->activeInHierarchy()) continue;
         if (behaviourOf(*o, starClass)) l.stars.push_back({o->position().x, o->position().y});
-        if (o->tag() == "enemy") l.enemies.push_back({o->position().x, o->position().y});
+        // Killed enemies keep their tag but lie on the dead bodies' layer, harmless.
+        if (o->tag() == "enemy" && o->layer() != 10) l.enemies.push_back({o->position().x, o->position().y});
     }
     return l;
 }

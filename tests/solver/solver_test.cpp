@@ -102,8 +102,12 @@ TEST(SolverWindows, EndWhereAJumpNoLongerLeadsOn) {
     for (std::size_t k = 0; k < windows.size(); ++k) {
         EXPECT_TRUE(finishes(k, windows[k].lo));
         EXPECT_TRUE(finishes(k, windows[k].hi));
-        if (windows[k].lo > 1) EXPECT_FALSE(finishes(k, windows[k].lo - 1)) << "jump " << k;
-        if (windows[k].hi < kMaxHold) EXPECT_FALSE(finishes(k, windows[k].hi + 1)) << "jump " << k;
+        if (windows[k].lo > 1) {
+            EXPECT_FALSE(finishes(k, windows[k].lo - 1)) << "jump " << k;
+        }
+        if (windows[k].hi < kMaxHold) {
+            EXPECT_FALSE(finishes(k, windows[k].hi + 1)) << "jump " << k;
+        }
     }
 }
 

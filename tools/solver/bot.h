@@ -12,7 +12,7 @@ namespace sh::solver {
 struct BotOptions {
     std::uint32_t seed = 1;
     int moves = 12;  // random moves per level at most
-    int witnessExpansions = 12;  // landings the witness search may expand beyond the first
+    int witnessExpansions = 60;  // landings the witness search may expand beyond the first
 };
 
 struct BotReport {

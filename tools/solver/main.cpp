@@ -19,7 +19,7 @@ using namespace sh::solver;
 int usage(std::ostream& out, int code) {
     out << "usage: springhare-solve --level N [--variant a|b|c] [options]   solve level N (every variant)\n"
            "       springhare-solve --all [options]                          solve all ninety\n"
-           "       springhare-solve --bot (--all | --level N [--variant V]) [--seed S] [--moves M]\n"
+           "       springhare-solve --bot (--all | --level N [--variant V]) [--seed S] [--moves M] [--witness W]\n"
            "options: --jobs J (threads; default one per core), --budget N (landings tried, default 600),\n"
            "         --out DIR (default content/levels/recordings), --build-list FILE (default content/build.json)\n"
            "Exit status: 0 all found, 1 a level without its play-throughs (or a bot problem), 2 bad usage or content.\n";
@@ -37,7 +37,7 @@ bool number(const std::string& s, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int level = 0, jobs = 0, budget = 600, seed = 1, moves = 12;
+    int level = 0, jobs = 0, budget = 600, seed = 1, moves = 12, witness = 60;
     std::string variants = "abc";
     bool all = false, bot = false;
     std::filesystem::path buildList;
@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
         else if (a == "--budget") { if (!value(budget) || budget < 1) return usage(std::cerr, 2); }
         else if (a == "--seed") { if (!value(seed)) return usage(std::cerr, 2); }
         else if (a == "--moves") { if (!value(moves) || moves < 1) return usage(std::cerr, 2); }
+        else if (a == "--witness") { if (!value(witness) || witness < 1) return usage(std::cerr, 2); }
         else if (a == "--build-list") { if (i + 1 >= args.size()) return usage(std::cerr, 2); buildList = args[++i]; }
         else if (a == "--out") { if (i + 1 >= args.size()) return usage(std::cerr, 2); so.outDir = args[++i]; }
         else if (a == "--help" || a == "-h") return usage(std::cout, 0);
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
                 BotOptions bo;
                 bo.seed = std::uint32_t(seed);
                 bo.moves = moves;
+                bo.witnessExpansions = witness;
                 const BotReport r = botCheck(l, bo, pool);
                 std::cout << l.name() << ": bot " << (r.ok ? "ok" : "PROBLEM") << ", " << r.landings << " landings checked\n";
                 for (const auto& p : r.problems) std::cout << "  " << p << "\n";
