@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
 """The level expander: what it builds around a design's pieces, and the errors a bad design gets."""
-import importlib.util
+import sys
 import json
 import os
 import tempfile
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-spec = importlib.util.spec_from_file_location("levels", os.path.join(ROOT, "tools", "levels.py"))
-levels = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(levels)
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import levels  # noqa: E402  (the expander, from tools/)
 
 BASE = {"level": 5, "name": "Test", "idea": "a test", "look": "summer", "finish": 20,
         "pieces": [{"kind": "ground", "id": "start", "span": [-6, 10]},
