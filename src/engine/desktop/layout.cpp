@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/animator.h"
 #include "engine/runtime.h"
 
 namespace sh::engine::desktop {
@@ -56,6 +57,28 @@ Placement blend(const Placement& a, const Placement& b, float t) {
     p.rotation = a.rotation + (b.rotation - a.rotation) * t;
     p.scale = b.scale;  // flips are instant
     return p;
+}
+
+std::vector<VisibleSprite> visibleSprites(Runtime& rt, ObjectImpl& camera, const PoseHistory& poses, Vec2 screen) {
+    const float t = rt.stepFraction();
+    const Placement camPose = poses.pose(camera, t);
+    const View view{{camPose.position.x, camPose.position.y}, camera.camera_->size, screen};
+    std::vector<VisibleSprite> out;
+    for (ObjectImpl* o : spritesInDrawOrder(rt)) {
+        const SpriteRenderer& s = *o->sprite_;
+        const Quad q = spriteQuad(view, poses.pose(*o, t), s.size);
+        if (q.size.x < 0.01f || q.size.y < 0.01f) continue;
+        // Cheap cull: the quad's circle misses the screen.
+        const float radius = std::hypot(q.size.x, q.size.y) / 2;
+        if (q.centre.x + radius < 0 || q.centre.x - radius > screen.x || q.centre.y + radius < 0 ||
+            q.centre.y - radius > screen.y)
+            continue;
+        std::string name = s.sprite;
+        if (o->animator_ && !o->animator_->impl().currentSprite().empty())
+            name = std::string(o->animator_->impl().currentSprite());
+        out.push_back({std::move(name), q, &s});
+    }
+    return out;
 }
 
 void PoseHistory::clear() {

@@ -74,6 +74,17 @@ private:
 inline constexpr float kTeleportDistance = 3.0f;
 Placement blend(const Placement& a, const Placement& b, float t);
 
+/// A sprite as this frame shows it: its picture (empty for a plain coloured
+/// quad), its quad on the screen and its renderer (for the colour).
+struct VisibleSprite {
+    std::string name;
+    Quad quad;
+    const SpriteRenderer* sprite;
+};
+/// The scene's sprites back to front, seen through `camera` between the last
+/// two physics steps, without those too small or wholly off the screen.
+std::vector<VisibleSprite> visibleSprites(Runtime& rt, ObjectImpl& camera, const PoseHistory& poses, Vec2 screen);
+
 // ---- text --------------------------------------------------------------------
 
 enum class Script { Common, Latin, Greek, Cyrillic, Arabic, Hebrew, Thai, Han, Kana, Hangul, Mark };

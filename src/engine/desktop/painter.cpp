@@ -87,24 +87,11 @@ void Painter::drawWorld(Runtime& rt, const PoseHistory& poses, Vec2 screen) {
     SDL_SetRenderDrawColor(r_, byte(bg[0]), byte(bg[1]), byte(bg[2]), 255);
     SDL_RenderClear(r_);
     if (!cam) return;
-    const float t = rt.stepFraction();
-    const Placement camPose = poses.pose(*cam, t);
-    View view{{camPose.position.x, camPose.position.y}, cam->camera_->size, screen};
-    for (ObjectImpl* o : spritesInDrawOrder(rt)) {
-        const SpriteRenderer& s = *o->sprite_;
-        std::string name = s.sprite;
-        if (o->animator_ && !o->animator_->impl().currentSprite().empty())
-            name = std::string(o->animator_->impl().currentSprite());
-        const Quad q = spriteQuad(view, poses.pose(*o, t), s.size);
-        if (q.size.x < 0.01f || q.size.y < 0.01f) continue;
+    for (const VisibleSprite& v : visibleSprites(rt, *cam, poses, screen)) {
+        const Quad& q = v.quad;
         const SDL_FRect dst{q.centre.x - q.size.x / 2, q.centre.y - q.size.y / 2, q.size.x, q.size.y};
-        // Cheap cull: the quad's circle misses the screen.
-        const float radius = std::hypot(q.size.x, q.size.y) / 2;
-        if (q.centre.x + radius < 0 || q.centre.x - radius > screen.x || q.centre.y + radius < 0 ||
-            q.centre.y - radius > screen.y)
-            continue;
-        SDL_Texture* tex = name.empty() ? white_ : sprite(name);
-        tint(tex, s.color);
+        SDL_Texture* tex = v.name.empty() ? white_ : sprite(v.name);
+        tint(tex, v.sprite->color);
         const int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0);
         SDL_RenderCopyExF(r_, tex, nullptr, &dst, q.angle, nullptr, SDL_RendererFlip(flip));
     }

@@ -39,26 +39,14 @@ void CanvasPainter::drawWorld(Runtime& rt, const PoseHistory& poses, Vec2 screen
     const float* bg = cam ? cam->camera_->background : dark;
     sh_js_clear(bg[0], bg[1], bg[2]);
     if (!cam) return;
-    const float t = rt.stepFraction();
-    const Placement camPose = poses.pose(*cam, t);
-    View view{{camPose.position.x, camPose.position.y}, cam->camera_->size, screen};
-    for (ObjectImpl* o : spritesInDrawOrder(rt)) {
-        const SpriteRenderer& s = *o->sprite_;
-        std::string name = s.sprite;
-        if (o->animator_ && !o->animator_->impl().currentSprite().empty())
-            name = std::string(o->animator_->impl().currentSprite());
-        const Quad q = spriteQuad(view, poses.pose(*o, t), s.size);
-        if (q.size.x < 0.01f || q.size.y < 0.01f) continue;
-        const float radius = std::hypot(q.size.x, q.size.y) / 2;
-        if (q.centre.x + radius < 0 || q.centre.x - radius > screen.x || q.centre.y + radius < 0 ||
-            q.centre.y - radius > screen.y)
-            continue;
-        if (name.empty())
-            sh_js_rect(q.centre.x, q.centre.y, q.size.x, q.size.y, q.angle, s.color[0], s.color[1], s.color[2],
-                       s.color[3]);
+    for (const VisibleSprite& v : visibleSprites(rt, *cam, poses, screen)) {
+        const Quad& q = v.quad;
+        const float* c = v.sprite->color;
+        if (v.name.empty())
+            sh_js_rect(q.centre.x, q.centre.y, q.size.x, q.size.y, q.angle, c[0], c[1], c[2], c[3]);
         else
-            sh_js_sprite(name.c_str(), q.centre.x, q.centre.y, q.size.x, q.size.y, q.angle, q.flipX, q.flipY,
-                         s.color[0], s.color[1], s.color[2], s.color[3]);
+            sh_js_sprite(v.name.c_str(), q.centre.x, q.centre.y, q.size.x, q.size.y, q.angle, q.flipX, q.flipY,
+                         c[0], c[1], c[2], c[3]);
     }
 }
 
