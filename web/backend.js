@@ -94,6 +94,12 @@ var SH = {
       if (!A) return;
       SH.audio = new A();
       (Module['soundNames'] || []).forEach((n) => SH.buffer(n));
+      // Sources the game started before sound was allowed (the menu's music) start now.
+      SH.voices.forEach(function (v) {
+        Promise.resolve(SH.buffer(v.name)).then(function (b) {
+          if (b instanceof AudioBuffer && v.playing && !v.node) SH.start(v, b);
+        });
+      });
     }
     if (!SH.suspended && SH.audio.state !== 'running') SH.audio.resume().catch(() => {});
   },

@@ -102,6 +102,9 @@ async function intoLevelOne(page) {
   await until(page, '', (p) => p.scene === 94, 'the level map');
   await page.waitForTimeout(300);
   await shot(page, 'level-map');
+  // The taps unlocked Web Audio: the level map's music plays.
+  await page.waitForFunction(() => SH.audio && SH.audio.state === 'running' &&
+    [...SH.voices.values()].some((v) => v.name === 'music' && v.node), null, { timeout: 5000 });
   await tap(page, 'Level1');
   await until(page, '', (p) => p.scene === 91, "level 1's story");
   await page.waitForTimeout(1200);
@@ -270,5 +273,24 @@ test('storage that refuses every write: the game plays on and says so once', asy
   await until(page, '', (p) => p.scene === 94, 'the level map');
   assert.equal(refusals.length, 1, refusals.join('\n'));
   assert.match(refusals[0], /QuotaExceededError/);
+  await context.close();
+});
+
+test('hiding the page pauses the game and its sound; showing it resumes both', async () => {
+  const { context, page } = await open();
+  await tap(page, 'Age8');  // the first touch unlocks sound
+  await page.waitForFunction(() => SH.audio && SH.audio.state === 'running', null, { timeout: 5000 });
+  const visibility = (hidden) => page.evaluate((hidden) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await visibility(true);
+  await page.waitForFunction(() => SH.audio.state === 'suspended', null, { timeout: 5000 });
+  const a = await probe(page, '');
+  await page.waitForTimeout(300);
+  assert.equal((await probe(page, '')).frame, a.frame, 'no frames while hidden');
+  await visibility(false);
+  await page.waitForFunction(() => SH.audio.state === 'running', null, { timeout: 5000 });
+  await until(page, '', (p) => p.frame > a.frame, 'frames again once shown');
   await context.close();
 });
