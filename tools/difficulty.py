@@ -121,9 +121,18 @@ def chart(rows):
         points = [(r["level"], r["narrowest_window"]) for r in rows
                   if r["variant"] == variant and "narrowest_window" in r]
         colour = COLOURS[variant]
-        if len(points) > 1:
-            path = " ".join(f"{x(n):.1f},{y(v):.1f}" for n, v in points)
-            out.append(f'<polyline points="{path}" fill="none" stroke="{colour}" stroke-width="2"/>')
+        # One line per run of consecutive levels: a level without a report breaks it.
+        runs, run = [], []
+        for n, v in points:
+            if run and n != run[-1][0] + 1:
+                runs.append(run)
+                run = []
+            run.append((n, v))
+        runs.append(run)
+        for run in runs:
+            if len(run) > 1:
+                path = " ".join(f"{x(n):.1f},{y(v):.1f}" for n, v in run)
+                out.append(f'<polyline points="{path}" fill="none" stroke="{colour}" stroke-width="2"/>')
         for n, v in points:
             out.append(f'<circle cx="{x(n):.1f}" cy="{y(v):.1f}" r="3" fill="{colour}"/>')
         out.append(f'<rect x="{w - right - 150}" y="{top + i * 18}" width="12" height="12" fill="{colour}"/>')

@@ -64,6 +64,7 @@ class Level:
         self.grounds = []
         self.stars = 0
         self.thrower = False
+        self.left_edge = design.get("left_edge", "wall")
 
     def where(self, index, piece):
         ident = piece.get("id")
@@ -173,7 +174,12 @@ def close_ground(lv):
         if b0 > a1 + 1e-6:
             lv.add(spikes_object("pit_%s" % bid, a1, b0, min(at, bt) - SPIKE_DROP))
     first, last = runs[0], runs[-1]
-    lv.add(ground_object(lv, "wallLeft", first[0] - 2, first[0], first[2] + WALL_HEIGHT))
+    left = first[0]
+    if lv.left_edge == "spikes":
+        # A spiked pit before the wall: from anywhere on the first ground a jump back ends the attempt.
+        lv.add(spikes_object("pitLeft", left - 4, left, first[2] - SPIKE_DROP))
+        left -= 4
+    lv.add(ground_object(lv, "wallLeft", left - 2, left, first[2] + WALL_HEIGHT))
     lv.add(ground_object(lv, "wallRight", last[1], last[1] + 2, last[2] + WALL_HEIGHT))
     return runs
 
@@ -460,6 +466,8 @@ def load_design(path):
         raise DesignError("%s: 'look' must be summer or autumn" % rel)
     if not isinstance(d["pieces"], list):
         raise DesignError("%s: 'pieces' must be a list" % rel)
+    if d.get("left_edge", "wall") not in ("wall", "spikes"):
+        raise DesignError("%s: 'left_edge' must be wall or spikes" % rel)
     return d
 
 

@@ -66,7 +66,14 @@ void Runtime::clearScene() {
 void Runtime::loadSceneNow(int buildIndex) {
     const bool named = !config_.buildList.empty();
     const std::filesystem::path listFile = named ? config_.buildList : config_.contentDir / "build.json";
-    const auto list = readBuildListFile(listFile);
+    // Read on every load, parsed again only when its bytes change.
+    std::string bytes;
+    if (!readFileBytes(listFile, bytes) || bytes != buildListBytes_ || listFile != buildListFile_) {
+        buildList_ = readBuildListFile(listFile);
+        buildListFile_ = listFile;
+        buildListBytes_ = std::move(bytes);
+    }
+    const auto& list = buildList_;
     auto it = list.find(buildIndex);
     if (it == list.end())
         throw LoadError(listFile.string(), "", "no scene with build index " + std::to_string(buildIndex));

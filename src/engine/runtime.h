@@ -219,6 +219,9 @@ private:
     bool destroyedPending_ = false;  // some object awaits removal at the end of the frame
     std::map<int, ObjectImpl*> pressed_;
     SceneCache sceneCache_;
+    std::filesystem::path buildListFile_;  // the build list last parsed, its bytes and its scenes
+    std::string buildListBytes_;
+    std::map<int, std::string> buildList_;
     std::vector<std::filesystem::path> sources_;  // files read by the load in progress
     bool recordSources_ = false;
 

@@ -1,27 +1,24 @@
 #include "scene_cache.h"
 
-#include <fstream>
+#include <algorithm>
 #include <functional>
-#include <iterator>
-#include <sstream>
 #include <unordered_map>
 
+#include "json_limits.h"
 #include "platform/registry.h"
 #include "runtime.h"
 #include "scene_loader.h"
 
 namespace sh::engine {
 
-namespace {
-
-bool readBytes(const std::filesystem::path& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = std::move(ss).str();
-    return bool(in) || in.eof();
+bool readFileBytes(const std::filesystem::path& file, std::string& out) {
+    // As the loader reads: a regular file only, so a FIFO in its place cannot stall a load.
+    std::string error;
+    bool missing = false;
+    return readRegularFile(file.string(), out, error, missing);
 }
+
+namespace {
 
 /// Originals to copies, for objects and for every component a field can hold.
 class Remap {
@@ -137,7 +134,7 @@ void SceneCache::keep(Runtime& rt, const std::string& file, const std::vector<st
     for (const auto& p : sources) {
         if (std::any_of(e.sources.begin(), e.sources.end(), [&](const auto& s) { return s.first == p; })) continue;
         std::string bytes;
-        if (!readBytes(p, bytes)) return;  // cannot tell a later change: keep nothing
+        if (!readFileBytes(p, bytes)) return;  // cannot tell a later change: keep nothing
         e.sources.emplace_back(p, std::move(bytes));
     }
     std::vector<ObjectImpl*> from;
@@ -161,7 +158,7 @@ bool SceneCache::restore(Runtime& rt, const std::string& file, std::map<std::str
     if (it == entries_.end()) return false;
     std::string bytes;
     for (const auto& [path, kept] : it->sources)
-        if (!readBytes(path, bytes) || bytes != kept) {
+        if (!readFileBytes(path, bytes) || bytes != kept) {
             entries_.erase(it);
             return false;
         }

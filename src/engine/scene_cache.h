@@ -16,6 +16,9 @@ namespace sh::engine {
 
 class Runtime;
 
+/// The whole content of a file; false if it cannot be read.
+bool readFileBytes(const std::filesystem::path& file, std::string& out);
+
 class SceneCache {
 public:
     explicit SceneCache(std::size_t capacity = 8) : capacity_(capacity) {}

@@ -1,6 +1,6 @@
 // Loading a scene again copies what its first load built: the copy must be the
 // scene the files describe, wired to itself and never to the kept objects, and
-// an edited scene or prefab file must be read again.
+// an edited scene, prefab or build list file must be read again.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -148,6 +148,24 @@ TEST(SceneCache, AnEditedSceneOrPrefabFileIsReadAgain) {
     EXPECT_THROW(w.rt().loadSceneFileNow(scene), sh::engine::LoadError);
     fs::remove(prefab);
     EXPECT_THROW(w.rt().loadSceneFileNow(scene), sh::engine::LoadError);
+}
+
+TEST(SceneCache, AnEditedBuildListIsReadAgain) {
+    sh::enginetest::TempDir content;
+    write(content.path() / "one.json", R"({"objects": [{"id": "first"}]})");
+    write(content.path() / "two.json", R"({"objects": [{"id": "second"}]})");
+    write(content.path() / "build.json", R"({"scenes": {"0": "one.json"}})");
+    sh::engine::RuntimeConfig config;
+    config.contentDir = content.path();
+    World w("", config);
+
+    w.rt().loadSceneNow(0);
+    EXPECT_NE(w.rt().findObject("first"), nullptr);
+    write(content.path() / "build.json", R"({"scenes": {"0": "two.json"}})");
+    w.rt().loadSceneNow(0);
+    EXPECT_NE(w.rt().findObject("second"), nullptr);
+    write(content.path() / "build.json", R"({"scenes": {"1": "two.json"}})");
+    EXPECT_THROW(w.rt().loadSceneNow(0), sh::engine::LoadError);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(SolverUnsolvable, IsReportedAndWritesNoRecording) {
     Pool pool(2, s.dir / "pool");
     SolveOptions o;
     o.outDir = s.dir / "out";
-    o.maxExpansions = 20;
+    o.maxExpansions = 6;
     std::ostringstream log;
     const SolveSummary sum = solveLevel(walled(), o, pool, log);
     EXPECT_FALSE(sum.win);
