@@ -43,6 +43,12 @@ class Builds(unittest.TestCase):
         self.assertGreater(objs["wallRight"]["position"][0], 24)
         self.assertEqual(scene["objects"][0]["override"]["finish"]["position"], [20, 1, 1])
 
+    def test_a_spiked_left_edge_lies_between_the_start_and_the_wall(self):
+        scene, _ = expand(with_pieces(left_edge="spikes"))
+        objs = {o["id"]: o for o in scene["objects"][1:]}
+        self.assertEqual(objs["pitLeft"]["position"][:2], [-8, -2.2])
+        self.assertEqual(objs["wallLeft"]["position"][0], -11)
+
     def test_variant_values_and_pieces(self):
         d = with_pieces({"kind": "star", "id": "s", "x": {"a": 1, "b": 2, "c": 3}, "y": 2},
                         {"kind": "carrot", "id": "k", "x": 3, "y": 0.6, "variants": "c"})
