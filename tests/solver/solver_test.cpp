@@ -90,6 +90,12 @@ TEST(SolverRecordings, ReplayInTheScenarioRunnerAndReportWindows) {
     EXPECT_EQ(report["jumps"], moves.size());
 }
 
+TEST(SolverWaits, MatterOnlyWhereSomethingNearMoves) {
+    Scratch s;
+    EXPECT_FALSE(stirsWhileWaiting(open(), {}, s.dir));   // still ground, nothing alive near
+    EXPECT_TRUE(stirsWhileWaiting(ferry(), {}, s.dir));   // the ferry leaves
+}
+
 TEST(SolverWaits, WaitAsLongAsTheFerryTakesToComeBack) {
     Scratch s;
     Pool pool(2, s.dir / "pool");

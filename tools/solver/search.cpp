@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "engine/objects.h"
+
 namespace sh::solver {
 
 std::string LevelRef::name() const { return "level " + std::to_string(level) + " (" + std::string(1, variant) + ")"; }
@@ -34,7 +36,7 @@ constexpr int kLongWaitMax = 720;   // 12 s: the longest cycle of a moving thing
 
 /// Moves tried from a landing, in tiers: each later tier is tried only when the
 /// search comes back to that landing, after the more promising ones.
-std::vector<Action> movesOfTier(int tier, const engine::RabbitState& s, int waited) {
+std::vector<Action> movesOfTier(int tier, const engine::RabbitState& s, int waited, bool waitsMatter) {
     std::vector<int> waits, holds;
     switch (tier) {
         case 0: waits = {0}; for (int h = 16; h <= 80; h += 4) holds.push_back(h); break;
@@ -52,8 +54,10 @@ std::vector<Action> movesOfTier(int tier, const engine::RabbitState& s, int wait
     // rides too: landings of their own, searched from like any other, up to a
     // full cycle of the slowest moving thing. Only from a landing that has not
     // waited already: with the later tiers' waits they cover every half second.
+    // They stay even where nothing near moves: what they wait for may be far.
     if (tier == 2 && !waited)
         for (int w = kLongWaitStep; w <= kLongWaitMax; w += kLongWaitStep) out.push_back({false, false, w, 0});
+    if (!waitsMatter && waits[0] > 0) return out;
     for (int shoot = 0; shoot <= (s.carrots > 0 ? 1 : 0); ++shoot)
         for (int turn = 0; turn <= 1; ++turn)
             for (int w : waits)
@@ -65,12 +69,54 @@ constexpr float kEdgeMargin = 1.5f;  // units from a ground's edge below which a
 constexpr float kEdgeCost = 6.0f;    // units of distance per unit closer to the edge
 constexpr float kTierPenalty = 4.0f;  // units of distance a later tier is held back by
 
+constexpr int kStirFrames = 150;     // frames a landing is watched for anything moving near it
+constexpr float kStirRadius = 30.0f; // units around the rabbit where a moving thing can meet a jump
+
+/// Where everything with a body stands (the rabbit aside), and whether it is there at all.
+std::map<int, Vec3> bodiesNear(engine::Runtime& rt, Vec3 at) {
+    std::map<int, Vec3> out;
+    for (engine::ObjectImpl* o : rt.objects()) {
+        if (!o->body_ || !o->body_->b2 || o->destroyed || !o->activeInHierarchy() || o->name() == "tavsan") continue;
+        const Vec3 p = o->position();
+        if (std::hypot(p.x - at.x, p.y - at.y) <= kStirRadius) out[o->id()] = p;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool stirsWhileWaiting(const LevelRef& level, const std::vector<Action>& prefix, const std::filesystem::path& scratch) {
+    LevelRun run(level.index(), level.variant, scratch, level.buildList);
+    const Play p = replay(run, prefix);
+    if (p.actions.size() != prefix.size() || p.outcomes.back().result != Result::Landed) return true;
+    const engine::RabbitState start = p.outcomes.back().at;
+    if (start.onPlatform) return true;
+    std::map<int, Vec3> before = bodiesNear(run.rt(), start.position);
+    for (int f = 1; f <= kStirFrames; ++f) {
+        run.frame();
+        if (f % 10) continue;
+        const engine::RabbitState s = run.rabbit();
+        if (!s.found || s.dead || s.finished || !s.grounded || std::fabs(s.position.x - start.position.x) > 0.05f) return true;
+        std::map<int, Vec3> now = bodiesNear(run.rt(), start.position);
+        if (now.size() != before.size()) return true;
+        for (const auto& [id, at] : now) {
+            auto it = before.find(id);
+            if (it == before.end() || std::hypot(it->second.x - at.x, it->second.y - at.y) > 0.02f) return true;
+        }
+        before = std::move(now);
+    }
+    return false;
+}
+
+namespace {
+
 struct Node {
     std::vector<Action> actions;
     Outcome outcome;
     std::vector<Vec2> starsLeft;
     int tier = 0;
     int waited = 0;  // frames of long waits that led to this landing without a jump
+    int stirs = -1;  // whether anything near moves while the rabbit waits here: -1 not yet looked
     float score = 0;
     long order = 0;
 };
@@ -160,7 +206,13 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
         Node* node = open.top();
         open.pop();
         ++res.expansions;
-        const std::vector<Action> moves = movesOfTier(node->tier, node->outcome.at, node->waited);
+        // Waits are tried only where waiting changes something near the rabbit.
+        if (node->tier >= 2 && node->stirs < 0)
+            pool.run(1, [&](int, const std::filesystem::path& dir) {
+                node->stirs = stirsWhileWaiting(level, node->actions, dir) ? 1 : 0;
+            });
+        const std::vector<Action> moves = movesOfTier(node->tier, node->outcome.at, node->waited, node->stirs != 0);
+        if (moves.empty()) --res.expansions;  // a tier left out costs nothing
         std::vector<Try> tries(moves.size());
         pool.run(int(moves.size()), [&](int i, const std::filesystem::path& dir) {
             tries[i] = tryMove(level, node->actions, &node->outcome, moves[i], dir);

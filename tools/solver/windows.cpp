@@ -6,9 +6,8 @@ namespace sh::solver {
 
 namespace {
 
-constexpr int kBatch = 2;      // holds tried per side and round
 constexpr int kReaimSpan = 8;  // a later jump is re-aimed by up to this many frames either way
-constexpr int kRestarts = 40;  // plays one probe may start, re-aims and re-timings included
+constexpr int kRestarts = 32;  // plays one probe may start, re-aims and re-timings included
 
 /// The recorded play as the probes compare with it: where each move begins
 /// (the frame the rabbit stood again) and the ground it lands on.
@@ -31,24 +30,20 @@ Recorded recordedOf(const LevelRef& level, const std::vector<Action>& actions, c
 
 /// The i-th way to play a later move j that begins at frame `start` instead of
 /// the recorded one: its wait re-timed so that it lets go when the recording
-/// does (the level's moving things where they were), or its recorded wait;
-/// each with the recorded hold, then re-aimed +1, -1, +2, ... frames. False
-/// when the ways run out.
+/// does (the level's moving things where they were), then its recorded wait,
+/// both with the recorded hold; then re-timed and re-aimed +1, -1, +2, ...
+/// frames. False for a way that does not apply (try the next).
+constexpr int kWays = 2 + 2 * kReaimSpan;
 bool laterMove(const Action& recorded, int recordedStart, int start, int i, Action& out) {
-    int waits[2] = {std::max(0, recorded.wait + recordedStart - start), recorded.wait};
-    const int nWaits = waits[0] == waits[1] ? 1 : 2;
-    const int nHolds = recorded.hold == 0 ? 1 : 2 * kReaimSpan + 1;
-    for (; i < nWaits * nHolds; ++i) {
-        const int h = i / nWaits;  // 0, then +1, -1, +2, ...
-        const int hold = recorded.hold + (h == 0 ? 0 : (h + 1) / 2 * (h % 2 ? 1 : -1));
-        if (hold < 1 && recorded.hold > 0) continue;
-        if (hold > kMaxHold) continue;
-        out = recorded;
-        out.wait = waits[i % nWaits];
-        out.hold = hold;
-        return true;
-    }
-    return false;
+    out = recorded;
+    const int retimed = std::max(0, recorded.wait + recordedStart - start);
+    if (i == 0) return out.wait = retimed, true;
+    if (i == 1) return retimed != recorded.wait;  // the recorded wait, when it differs
+    if (recorded.hold == 0) return false;         // a ride has no hold to re-aim
+    const int h = i - 1;                          // 1, 2, ...: +1, -1, +2, ...
+    out.wait = retimed;
+    out.hold = recorded.hold + (h + 1) / 2 * (h % 2 ? 1 : -1);
+    return out.hold >= 1 && out.hold <= kMaxHold;
 }
 
 /// Whether the play with jump k held `hold` frames still reaches the finish,
@@ -69,7 +64,8 @@ bool leadsOn(const LevelRef& level, const std::vector<Action>& actions, const Re
         for (int j = from; j < n; ++j) {
             if (j > k) {
                 // The ways run out here: the move before must go another way.
-                if (!laterMove(actions[j], rec.starts[j], run.frameCount(), way[j], moves[j])) {
+                while (way[j] < kWays && !laterMove(actions[j], rec.starts[j], run.frameCount(), way[j], moves[j])) ++way[j];
+                if (way[j] >= kWays) {
                     missed = j - 1;
                     way[j] = 0;
                     break;
@@ -83,7 +79,7 @@ bool leadsOn(const LevelRef& level, const std::vector<Action>& actions, const Re
             }
         }
         // The move that missed goes its next way; never the probed jump itself.
-        while (missed > k && way[missed] + 1 > 4 * kReaimSpan + 2) way[missed--] = 0;
+        while (missed > k && way[missed] + 1 >= kWays) way[missed--] = 0;
         if (missed <= k) return false;
         ++way[missed];
         for (int j = missed + 1; j < n; ++j) way[j] = 0;
@@ -115,9 +111,16 @@ std::vector<Window> holdWindows(const LevelRef& level, const std::vector<Action>
         bool ok = false;
     };
     for (;;) {
+        // One hold per open side and round, more once few sides are open, so
+        // that every thread has a probe: a probe past a window's end is the
+        // dearest (it tries every re-timing and re-aim), and it is wasted
+        // when the one nearer the window already failed.
+        int sides = 0;
+        for (int k = 0; k < n; ++k) sides += int(openLo[k]) + int(openHi[k]);
+        const int batch = sides ? std::max(1, (int(pool.size()) + sides - 1) / sides) : 1;
         std::vector<Probe> probes;
         for (int k = 0; k < n; ++k)
-            for (int i = 1; i <= kBatch; ++i) {
+            for (int i = 1; i <= batch; ++i) {
                 if (openLo[k] && w[k].lo - i >= 1) probes.push_back({k, w[k].lo - i, true});
                 if (openHi[k] && w[k].hi + i <= kMaxHold) probes.push_back({k, w[k].hi + i, false});
             }
