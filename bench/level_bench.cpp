@@ -8,6 +8,7 @@
 
 #include "bench_support.h"
 #include "engine/host.h"
+#include "engine/shared_parses.h"
 #include "engine/ui.h"
 #include "lives/saved_keys.h"
 #include "platform/registry.h"
@@ -50,12 +51,17 @@ void BM_ReloadScene(benchmark::State& state) {
 }
 
 /// The first load of a scene in a freshly started game: a new host each
-/// iteration (not timed), then one Runtime::loadSceneNow.
-void BM_FirstLoadScene(benchmark::State& state) {
+/// iteration (not timed), then one Runtime::loadSceneNow. With `shared`, the
+/// process has loaded the same files before (as a solver's tries do) and the
+/// parses it keeps are used; without, they are dropped first (not timed), as
+/// in a process that has just started.
+void firstLoad(benchmark::State& state, bool shared) {
     const int index = int(state.range(0));
     std::size_t objects = 0;
+    if (shared) gameHost()->runtime().loadSceneNow(index);
     for (auto _ : state) {
         state.PauseTiming();
+        if (!shared) sh::engine::dropSharedParses();
         auto host = gameHost();
         state.ResumeTiming();
         host->runtime().loadSceneNow(index);
@@ -77,13 +83,18 @@ void screens(benchmark::internal::Benchmark* b) {
 void levels(benchmark::internal::Benchmark* b) {
     b->ArgName("index")->DenseRange(1, 90)->MinTime(0.1)->Unit(benchmark::kMillisecond);
 }
+void BM_FirstLoadScene(benchmark::State& state) { firstLoad(state, false); }
+void BM_FirstLoadSceneShared(benchmark::State& state) { firstLoad(state, true); }
 void BM_ReloadLevel(benchmark::State& state) { BM_ReloadScene(state); }
-void BM_FirstLoadLevel(benchmark::State& state) { BM_FirstLoadScene(state); }
+void BM_FirstLoadLevel(benchmark::State& state) { firstLoad(state, false); }
+void BM_FirstLoadLevelShared(benchmark::State& state) { firstLoad(state, true); }
 
 BENCHMARK(BM_ReloadScene)->Apply(screens);
 BENCHMARK(BM_FirstLoadScene)->Apply(screens);
+BENCHMARK(BM_FirstLoadSceneShared)->Apply(screens);
 BENCHMARK(BM_ReloadLevel)->Apply(levels);
 BENCHMARK(BM_FirstLoadLevel)->Apply(levels);
+BENCHMARK(BM_FirstLoadLevelShared)->Apply(levels);
 
 /// Reads a public or private field of a behaviour, through the registry as the
 /// scenario runner does.

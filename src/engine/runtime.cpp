@@ -7,6 +7,7 @@
 #include "load_error.h"
 #include "platform/registry.h"
 #include "scene_loader.h"
+#include "shared_parses.h"
 #include "ui.h"
 
 namespace sh::engine {
@@ -45,8 +46,20 @@ Runtime::~Runtime() {
     sceneCache_.clear();
 }
 
-void Runtime::noteSource(const std::filesystem::path& file) {
-    if (recordSources_) sources_.push_back(file);
+void Runtime::noteSource(const std::filesystem::path& file, std::string bytes) {
+    if (recordSources_) sources_.emplace_back(file, std::move(bytes));
+}
+
+bool Runtime::hasSprite(const std::string& name) {
+    auto [it, fresh] = assetsFound_.try_emplace("s:" + name, false);
+    if (fresh) it->second = assetExists(config_.contentDir, "sprites", name, ".png");
+    return it->second;
+}
+
+bool Runtime::hasSound(const std::string& name) {
+    auto [it, fresh] = assetsFound_.try_emplace("a:" + name, false);
+    if (fresh) it->second = !soundFile(config_.contentDir, name).empty();
+    return it->second;
 }
 
 void Runtime::clearScene() {
@@ -91,7 +104,8 @@ void Runtime::loadSceneFileNow(const std::filesystem::path& file, int buildIndex
     building_ = true;
     try {
         if (!sceneCache_.restore(*this, sceneFile_, templates_)) {
-            sources_ = {file};
+            sources_.clear();
+            assetsFound_.clear();  // a file added or removed since the last load counts
             recordSources_ = true;
             loadSceneFile(*this, file);
             recordSources_ = false;
@@ -118,10 +132,10 @@ ObjectImpl& Runtime::newObject(bool asTemplate) {
 std::shared_ptr<const AnimatorController> Runtime::controller(const std::string& file) {
     auto& c = controllers_[file];
     if (c) return c;
-    auto loaded = AnimatorController::load(config_.contentDir / file);
-    // Checked once per controller, not once per object that uses it.
+    auto loaded = sharedController(config_.contentDir / file);
+    // Checked once per controller in each runtime, not once per object that uses it.
     for (const auto& s : loaded->spriteNames())
-        if (!assetExists(config_.contentDir, "sprites", s, ".png"))
+        if (!hasSprite(s))
             throw LoadError((config_.contentDir / file).string(), "", "no sprite '" + s + "' in content/sprites");
     return c = loaded;
 }
@@ -129,7 +143,6 @@ std::shared_ptr<const AnimatorController> Runtime::controller(const std::string&
 ObjectImpl& Runtime::prefabTemplate(const std::string& file) {
     auto it = templates_.find(file);
     if (it != templates_.end()) return *it->second;
-    noteSource(config_.contentDir / file);
     ObjectImpl& root = loadPrefabTemplate(*this, file);
     templates_[file] = &root;
     return root;

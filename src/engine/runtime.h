@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "audio.h"
@@ -167,8 +169,12 @@ public:
     void addToPhysics(ObjectImpl& o) { physics_->create(o); }
     std::shared_ptr<const AnimatorController> controller(const std::string& file);
     ObjectImpl& prefabTemplate(const std::string& file);
-    /// The loader read this content file while building the scene.
-    void noteSource(const std::filesystem::path& file);
+    /// The loader read this content file, these bytes, while building the scene.
+    void noteSource(const std::filesystem::path& file, std::string bytes);
+    /// Whether content/sprites/NAME.png, or a sound of that name, exists;
+    /// asked once per name in a load from the files.
+    bool hasSprite(const std::string& name);
+    bool hasSound(const std::string& name);
     void activeChanged(ObjectImpl& o);
     /// Calls a bound operation, as a button or the scenario runner does.
     bool call(ObjectImpl& target, const std::string& className, const std::string& op, int arg);
@@ -222,7 +228,8 @@ private:
     std::filesystem::path buildListFile_;  // the build list last parsed, its bytes and its scenes
     std::string buildListBytes_;
     std::map<int, std::string> buildList_;
-    std::vector<std::filesystem::path> sources_;  // files read by the load in progress
+    std::vector<std::pair<std::filesystem::path, std::string>> sources_;  // files read by the load in progress
+    std::unordered_map<std::string, bool> assetsFound_;  // in the load in progress: "s:" sprites, "a:" sounds
     bool recordSources_ = false;
 
     // Time.
