@@ -83,6 +83,30 @@ void screens(benchmark::internal::Benchmark* b) {
 void levels(benchmark::internal::Benchmark* b) {
     b->ArgName("index")->DenseRange(1, 90)->MinTime(0.1)->Unit(benchmark::kMillisecond);
 }
+/// The first load of a level in a game that has just played another one
+/// (the next in the build list): a new host that loads that level, not
+/// timed, with the process's shared parses dropped before it; then the
+/// timed first load of level I, whose prefabs and controllers the other
+/// level has parsed already, as every level after a session's first finds them.
+void BM_FirstLoadLevelAfterAnother(benchmark::State& state) {
+    const int index = int(state.range(0));
+    const int other = index % 90 + 1;
+    std::size_t objects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sh::engine::dropSharedParses();
+        auto host = gameHost();
+        host->runtime().loadSceneNow(other);
+        state.ResumeTiming();
+        host->runtime().loadSceneNow(index);
+        state.PauseTiming();
+        objects = host->runtime().objects().size();
+        host.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = double(objects);
+}
+
 void BM_FirstLoadScene(benchmark::State& state) { firstLoad(state, false); }
 void BM_FirstLoadSceneShared(benchmark::State& state) { firstLoad(state, true); }
 void BM_ReloadLevel(benchmark::State& state) { BM_ReloadScene(state); }
@@ -95,6 +119,7 @@ BENCHMARK(BM_FirstLoadSceneShared)->Apply(screens);
 BENCHMARK(BM_ReloadLevel)->Apply(levels);
 BENCHMARK(BM_FirstLoadLevel)->Apply(levels);
 BENCHMARK(BM_FirstLoadLevelShared)->Apply(levels);
+BENCHMARK(BM_FirstLoadLevelAfterAnother)->Apply(levels);
 
 /// Reads a public or private field of a behaviour, through the registry as the
 /// scenario runner does.

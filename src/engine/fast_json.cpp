@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace sh::engine {
 
@@ -96,16 +98,19 @@ private:
     bool array(json& out, int depth) {
         if (depth > maxDepth_) return false;
         ++p_;  // '['
-        out = json::array();
-        auto& items = out.get_ref<json::array_t&>();
         space();
         if (p_ != end_ && *p_ == ']') {
             ++p_;
+            out = json::array();
             return true;
         }
+        // Items gather on a stack shared by every array being read, so each
+        // array is allocated once at its size.
+        const std::size_t first = items_.size();
         for (;;) {
-            items.emplace_back();
-            if (!value(items.back(), depth)) return false;
+            json item;  // not read in place: an array inside it grows the stack
+            if (!value(item, depth)) return false;
+            items_.push_back(std::move(item));
             space();
             if (p_ == end_) return false;
             if (*p_ == ',') {
@@ -115,6 +120,9 @@ private:
             }
             if (*p_ != ']') return false;
             ++p_;
+            out = json::array_t(std::make_move_iterator(items_.begin() + std::ptrdiff_t(first)),
+                                std::make_move_iterator(items_.end()));
+            items_.resize(first);
             return true;
         }
     }
@@ -233,6 +241,7 @@ private:
     const char* p_;
     const char* end_;
     int maxDepth_;
+    std::vector<json> items_;
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "runtime.h"
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "animator.h"
@@ -52,7 +55,29 @@ void Runtime::noteSource(const std::filesystem::path& file, std::string bytes) {
 
 bool Runtime::hasSprite(const std::string& name) {
     auto [it, fresh] = assetsFound_.try_emplace("s:" + name, false);
-    if (fresh) it->second = assetExists(config_.contentDir, "sprites", name, ".png");
+    if (!fresh) return it->second;
+    if (!spritesListed_) {
+        // One listing of the folder instead of a file-system lookup per sprite.
+        spritesListed_ = true;
+        spriteFiles_.clear();
+        const std::string dir = (config_.contentDir / "sprites").string();
+        if (DIR* d = ::opendir(dir.c_str())) {
+            errno = 0;
+            while (const dirent* f = ::readdir(d)) spriteFiles_.emplace(f->d_name, f->d_type == DT_REG);
+            spritesComplete_ = errno == 0;
+            ::closedir(d);
+        } else {
+            spritesComplete_ = false;
+        }
+    }
+    const auto listed = name.find('/') == std::string::npos && name.find("..") == std::string::npos
+                            ? spriteFiles_.find(name + ".png")
+                            : spriteFiles_.end();
+    if (listed != spriteFiles_.end() && listed->second) it->second = true;  // a regular file
+    else if (listed == spriteFiles_.end() && spritesComplete_ && !name.empty() && name.find('/') == std::string::npos)
+        it->second = false;  // not in the folder
+    else
+        it->second = assetExists(config_.contentDir, "sprites", name, ".png");  // a link, a subfolder: ask
     return it->second;
 }
 
@@ -106,6 +131,7 @@ void Runtime::loadSceneFileNow(const std::filesystem::path& file, int buildIndex
         if (!sceneCache_.restore(*this, sceneFile_, templates_)) {
             sources_.clear();
             assetsFound_.clear();  // a file added or removed since the last load counts
+            spritesListed_ = false;
             recordSources_ = true;
             loadSceneFile(*this, file);
             recordSources_ = false;

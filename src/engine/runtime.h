@@ -230,6 +230,8 @@ private:
     std::map<int, std::string> buildList_;
     std::vector<std::pair<std::filesystem::path, std::string>> sources_;  // files read by the load in progress
     std::unordered_map<std::string, bool> assetsFound_;  // in the load in progress: "s:" sprites, "a:" sounds
+    bool spritesListed_ = false, spritesComplete_ = false;  // content/sprites listed in this load, and read whole
+    std::unordered_map<std::string, bool> spriteFiles_;      // its names, and whether each is a regular file
     bool recordSources_ = false;
 
     // Time.

@@ -115,8 +115,16 @@ private:
                 int depth) {
         if (depth > 16) throw LoadError(file, "", "prefabs nest too deep (a prefab includes itself?)");
         if (!list.is_array()) throw LoadError(file, "", "\"children\" must be an array");
+        std::vector<const json*> items;
+        items.reserve(list.size());
+        for (const auto& d : list) items.push_back(&d);
+        expandItems(items, prefix, file, parent, depth);
+    }
+
+    void expandItems(const std::vector<const json*>& list, const std::string& prefix, const std::string& file,
+                     const std::string& parent, int depth) {
         for (std::size_t i = 0; i < list.size(); ++i) {
-            const json& d = list[i];
+            const json& d = *list[i];
             const std::string at = "objects[" + std::to_string(i) + "]";
             if (!d.is_object()) throw LoadError(file, at, "expected an object");
             if (d.contains("prefab")) {
@@ -175,16 +183,31 @@ private:
         }
     }
 
-    static bool applyOverride(json& list, const std::string& id, const json& patch) {
-        for (auto& d : list) {
-            if (!d.is_object()) continue;  // reported when the list is expanded
-            const json* key = d.contains("id") ? &d["id"] : d.contains("name") ? &d["name"] : nullptr;
-            if (key && key->is_string() && key->get<std::string>() == id) {
-                mergeInto(d, patch);
-                return true;
-            }
-            if (d.contains("children") && d["children"].is_array() && applyOverride(d["children"], id, patch)) return true;
+    static bool named(const json& d, const std::string& id) {
+        const json* key = d.contains("id") ? &d["id"] : d.contains("name") ? &d["name"] : nullptr;
+        return key && key->is_string() && key->get_ref<const std::string&>() == id;
+    }
+
+    // Whether the object or one of its descendants is `id`, first match in
+    // document order (a list that is not an object is reported when expanded).
+    static bool holds(const json& d, const std::string& id) {
+        if (!d.is_object()) return false;
+        if (named(d, id)) return true;
+        if (d.contains("children") && d["children"].is_array())
+            for (const auto& c : d["children"])
+                if (holds(c, id)) return true;
+        return false;
+    }
+
+    static bool applyOverride(json& d, const std::string& id, const json& patch) {
+        if (!d.is_object()) return false;
+        if (named(d, id)) {
+            mergeInto(d, patch);
+            return true;
         }
+        if (d.contains("children") && d["children"].is_array())
+            for (auto& c : d["children"])
+                if (applyOverride(c, id, patch)) return true;
         return false;
     }
 
@@ -197,24 +220,39 @@ private:
         const fs::path path = rt_.contentDir() / pfile;
         if (!isFile(path))
             throw LoadError(file, at + " (" + d["id"].get<std::string>() + ")", "no prefab '" + pfile + "' in content");
-        // This instance's own copy of the parse: its overrides change it.
-        docs_.push_back(std::make_unique<json>(*readJson(rt_, path)));
-        json& doc = *docs_.back();
+        parsed_.push_back(readJson(rt_, path));
+        const json& doc = *parsed_.back();
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].empty())
             throw LoadError(path.string(), "", "expected an object with a non-empty \"objects\" array");
-        json& objs = doc["objects"];
+        // The prefab's objects as parsed, shared; the instance's changes go to
+        // copies of just the top-level objects they touch.
+        std::vector<const json*> objs;
+        for (const auto& o : doc["objects"]) objs.push_back(&o);
+        std::vector<json*> mine(objs.size(), nullptr);
+        auto changed = [&](std::size_t i) -> json& {
+            if (!mine[i]) {
+                docs_.push_back(std::make_unique<json>(*objs[i]));
+                objs[i] = mine[i] = docs_.back().get();
+            }
+            return *mine[i];
+        };
         json root = d;
         for (const char* k : {"prefab", "id", "override", "parent"}) root.erase(k);
-        mergeInto(objs[0], root);
+        if (!root.empty()) mergeInto(changed(0), root);
         if (d.contains("override")) {
             if (!d["override"].is_object()) throw LoadError(file, at, "\"override\" must map ids to changes");
             for (auto it = d["override"].begin(); it != d["override"].end(); ++it)
                 if (!it->is_object())
                     throw LoadError(file, at + " (" + d["id"].get<std::string>() + "), override '" + it.key() + "'",
                                     "expected an object of changes, got " + jsonKind(*it));
-                else if (!applyOverride(objs, it.key(), *it))
-                    throw LoadError(file, at + " (" + d["id"].get<std::string>() + ")",
-                                    "override names '" + it.key() + "', which " + pfile + " does not have");
+                else {
+                    std::size_t i = 0;
+                    while (i < objs.size() && !holds(*objs[i], it.key())) ++i;
+                    if (i == objs.size())
+                        throw LoadError(file, at + " (" + d["id"].get<std::string>() + ")",
+                                        "override names '" + it.key() + "', which " + pfile + " does not have");
+                    applyOverride(changed(i), it.key(), *it);
+                }
         }
         std::string p = parent;
         bool qualified = true;
@@ -224,7 +262,8 @@ private:
             qualified = false;
         }
         const std::size_t first = entries_.size();
-        expand(objs, prefix + d["id"].get<std::string>() + "/", path.string(), p, depth + 1);
+        if (depth + 1 > 16) throw LoadError(path.string(), "", "prefabs nest too deep (a prefab includes itself?)");
+        expandItems(objs, prefix + d["id"].get<std::string>() + "/", path.string(), p, depth + 1);
         if (!qualified && first < entries_.size()) {
             entries_[first].parentRef = prefix + p;
             entries_[first].parentQualified = true;
@@ -248,7 +287,9 @@ private:
         }
     }
 
-    static Vec3 vec3(const json& v, Vec3 fallback, const std::function<void(const std::string&)>& bad) {
+    // `bad` reports a problem and does not return.
+    template <class Bad>
+    static Vec3 vec3(const json& v, Vec3 fallback, const Bad& bad) {
         if (v.is_null()) return fallback;
         if (!v.is_array() || v.size() < 2 || v.size() > 3) bad("expected [x, y] or [x, y, z]");
         for (auto& x : v) {
@@ -257,11 +298,13 @@ private:
         }
         return {v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : fallback.z};
     }
-    static Vec2 vec2(const json& v, Vec2 fallback, const std::function<void(const std::string&)>& bad) {
+    template <class Bad>
+    static Vec2 vec2(const json& v, Vec2 fallback, const Bad& bad) {
         Vec3 r = vec3(v, {fallback.x, fallback.y, 0}, bad);
         return {r.x, r.y};
     }
-    static void color(const json& v, float out[4], const std::function<void(const std::string&)>& bad) {
+    template <class Bad>
+    static void color(const json& v, float out[4], const Bad& bad) {
         if (v.is_null()) return;
         if (!v.is_array() || v.size() < 3 || v.size() > 4) bad("expected [r, g, b] or [r, g, b, a]");
         for (std::size_t i = 0; i < v.size(); ++i) {
@@ -290,13 +333,12 @@ private:
         return v.get<T>();
     }
 
-    void checkKeys(const Entry& e, const json& obj, std::initializer_list<const char*> allowed, const std::string& place) {
+    void checkKeys(const Entry& e, const json& obj, std::initializer_list<std::string_view> allowed,
+                   const std::string& place) {
         if (!obj.is_object()) fail(e, place, "expected an object, got " + jsonKind(obj));
-        for (auto it = obj.begin(); it != obj.end(); ++it) {
-            bool known = false;
-            for (const char* a : allowed) known |= it.key() == a;
-            if (!known) fail(e, place, "unknown key '" + it.key() + "'");
-        }
+        for (const auto& [key, value] : obj.get_ref<const json::object_t&>())
+            if (std::find(allowed.begin(), allowed.end(), std::string_view(key)) == allowed.end())
+                fail(e, place, "unknown key '" + key + "'");
     }
 
     void create(Entry& e) {
@@ -308,7 +350,9 @@ private:
                   "");
         ObjectImpl& o = rt_.newObject(templates_);
         objects_[e.fullId] = &o;
-        auto bad = [&](const std::string& key) { return [&, key](const std::string& p) { fail(e, "'" + key + "'", p); }; };
+        auto bad = [&](const char* key) {
+            return [&, key](const std::string& p) { fail(e, std::string("'") + key + "'", p); };
+        };
         o.fileId = e.fullId;
         o.name_ = get<std::string>(e, d, "name", d.value("id", std::string()), "");
         o.tag_ = get<std::string>(e, d, "tag", std::string("Untagged"), "");
@@ -577,7 +621,8 @@ private:
     Runtime& rt_;
     bool templates_;
     std::vector<Entry> entries_;
-    std::vector<std::unique_ptr<json>> docs_;  // the prefab instances' documents
+    std::vector<std::shared_ptr<const json>> parsed_;  // the prefabs' parses, shared
+    std::vector<std::unique_ptr<json>> docs_;          // objects a prefab instance changed, copied
     std::unordered_set<std::string> ids_;
     std::unordered_map<std::string, ObjectImpl*> objects_;
 };
