@@ -194,7 +194,10 @@ private:
     void startPending();
     void startOne(ObjectImpl::Slot& s);
     template <class F>
-    void eachBehaviour(F&& f);
+    void eachBehaviour(const std::vector<ObjectImpl*>& objects, F&& f);
+    /// One of the pass lists below, made again first if the scene changed.
+    const std::vector<ObjectImpl*>& pass(std::vector<ObjectImpl*>& list);
+    void rebuildPasses();
     void fixedStep();
     void syncFromBodies(ObjectImpl& o);
     void dispatchContacts(bool withStay);
@@ -212,6 +215,10 @@ private:
     std::unique_ptr<PhysicsWorld> physics_;
     std::vector<std::unique_ptr<ObjectImpl>> store_;  // every object of the scene, templates and removed ones too
     std::vector<ObjectImpl*> order_;                   // live scene objects, in scene order
+    // The objects each pass visits, in scene order (see rebuildPasses).
+    std::vector<ObjectImpl*> fixedPass_, updatePass_, latePass_, startPass_, animatorPass_;
+    bool passesDirty_ = true;
+    std::vector<ObjectImpl*> movedRoots_;  // roots of the trees a step moved
     std::map<std::string, ObjectImpl*> templates_;
     std::map<std::string, std::shared_ptr<const AnimatorController>> controllers_;
     std::vector<RoutineSlot> routines_;

@@ -109,7 +109,7 @@ std::vector<ObjectImpl*> copyObjects(Runtime& rt, const std::vector<ObjectImpl*>
                 remap.field(v);
                 f.set(*b, v);
             }
-            d.behaviours_.push_back({std::move(b), false});
+            d.addBehaviour(std::move(b), info->hooks);
         }
         if (d.widget_) {
             auto fix = [&](std::vector<Binding>& list) {

@@ -580,7 +580,7 @@ private:
                     }
                 }
             }
-            o.behaviours_.push_back({std::move(b), false});
+            o.addBehaviour(std::move(b), info->hooks);
         }
     }
 
@@ -769,7 +769,7 @@ void copyBehaviours(Runtime& rt, const CopyMap& map) {
                 remap(v);
                 f.set(*b, v);
             }
-            to->behaviours_.push_back({std::move(b), false});
+            to->addBehaviour(std::move(b), info->hooks);
         }
         if (from->widget_ && to->widget_) {
             auto fix = [&](std::vector<Binding>& list) {
