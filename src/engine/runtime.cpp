@@ -372,7 +372,8 @@ void Runtime::dispatchContacts(bool withStay) {
             Contact c{other.owner_, other, other.owner_.body()};
             for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
                 auto& slot = o.behaviours_[j];
-                if (!slot.started || !slot.b->enabled() || !o.activeInHierarchy()) continue;
+                // (Asked again after each call: a handler may turn its object off.)
+                if (!slot.started || !slot.b->enabled() || (j > 0 && !o.activeInHierarchy())) continue;
                 Behaviour& b = *slot.b;
                 switch (e.kind) {
                     case ContactEvent::Begin: e.trigger ? b.onTriggerEnter(c) : b.onContactBegin(c); break;
