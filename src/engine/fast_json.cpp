@@ -1,6 +1,8 @@
 #include "fast_json.h"
 
 #include <charconv>
+#include <clocale>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -231,9 +233,15 @@ private:
             out = magnitude == std::uint64_t(1) << 63 ? INT64_MIN : -std::int64_t(magnitude);
             return true;
         }
-        double d = 0;
-        const auto r = std::from_chars(start, p_, d);
-        if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(d)) return false;
+        // As that parser reads a number: strtod in the C library's locale,
+        // with its decimal point in place of the dot.
+        std::string token(start, p_);
+        if (const char point = *std::localeconv()->decimal_point; point != '.')
+            for (char& c : token)
+                if (c == '.') c = point;
+        char* used = nullptr;
+        const double d = std::strtod(token.c_str(), &used);
+        if (used != token.c_str() + token.size() || !std::isfinite(d)) return false;
         out = d;
         return true;
     }

@@ -13,8 +13,7 @@ namespace sh::engine {
 /// then gives the result or the error with its own message. False for every
 /// syntax error, and also for what this reader does not take on: a key that
 /// appears twice in one object, a \u escape, a byte-order mark, an integer
-/// beyond 64 bits, a number beyond a double or too small for one, nesting
-/// deeper than `maxDepth`.
+/// beyond 64 bits, a number beyond a double, nesting deeper than `maxDepth`.
 bool parseJsonFast(std::string_view text, nlohmann::json& out, int maxDepth = 256);
 
 }  // namespace sh::engine

@@ -133,9 +133,9 @@ void SceneCache::keep(Runtime& rt, const std::string& file,
     Entry e;
     e.file = file;
     // The bytes the load was built from (a prefab used twice was read twice, alike).
-    for (const auto& [p, bytes] : sources)
-        if (std::none_of(e.sources.begin(), e.sources.end(), [&](const auto& s) { return s.first == p; }))
-            e.sources.emplace_back(p, bytes);
+    for (const auto& source : sources)
+        if (std::none_of(e.sources.begin(), e.sources.end(), [&](const auto& s) { return s.first == source.first; }))
+            e.sources.push_back(source);
     std::vector<ObjectImpl*> from;
     from.reserve(store.size());
     for (const auto& o : store) from.push_back(o.get());

@@ -49,7 +49,7 @@ bool sameKinds(const json& a, const json& b) {
 TEST(FastJson, TakesWhatTheLibraryTakesWithTheSameValuesAndKinds) {
     const char* cases[] = {
         R"({"objects": [{"id": "a", "position": [1, -2.5, 3e2], "active": true, "tag": null}]})",
-        R"([0, -0, 1, -1, 18446744073709551615, -9223372036854775808, 0.1, -0.0, 1E5, 1e-5, 2.5e+3, 123456789.123456789])",
+        R"([0, -0, 1, -1, 18446744073709551615, -9223372036854775808, 0.1, -0.0, 1E5, 1e-5, 2.5e+3, 123456789.123456789, 1e-400])",
         R"({"text": "tab\there \"quoted\" back\\slash \/ \b\f\n\r", "empty": "", "": 1})",
         "{\"utf8\": \"\xc3\xa7\xc4\xb1 \xe2\x82\xac \xf0\x9f\x90\x87\"}",
         " \t\r\n{ \"a\" : [ ] , \"b\" : { } }\n ",
@@ -72,7 +72,6 @@ TEST(FastJson, LeavesEverythingElseToTheLibrary) {
         "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xe2\x82\"", "[1e999]",
         // valid, but taken by the library: a duplicate key, \u, a BOM, beyond 64 bits, below a double
         "{\"a\": 1, \"a\": 2}", "\"\\u00e7\"", "\xef\xbb\xbf{}", "[18446744073709551616]", "[-9223372036854775809]",
-        "[1e-400]",
     };
     for (const char* c : cases) {
         json fast;
