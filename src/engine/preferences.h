@@ -76,6 +76,17 @@ private:
     std::string lastFailure_;
 };
 
+/// A store's text as FilePreferences reads it: every key that reads
+/// correctly, and `problem` saying why the text is not a whole store ("is not
+/// valid JSON (...)", "is not a preference store (...)"), empty when it is.
+/// The phone build's store reads its text with it too.
+struct StoreContents {
+    std::map<std::string, int, std::less<>> ints;
+    std::map<std::string, std::string, std::less<>> texts;
+    std::string problem;
+};
+StoreContents parseStoreText(std::string_view text);
+
 /// $XDG_DATA_HOME/springhare/preferences.json, else
 /// $HOME/.local/share/springhare/preferences.json.
 std::filesystem::path defaultPreferencesPath();
