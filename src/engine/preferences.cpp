@@ -146,7 +146,7 @@ void FilePreferences::load() {
     keepAside(read.problem, kept == 0 ? "" : "kept the " + std::to_string(kept) + " keys that read correctly");
 }
 
-StoreContents parseStoreText(std::string_view text) {
+StoreContents parseStoreText(const std::string& text) {
     StoreContents out;
     if (const std::string deep = nestingProblem(text); !deep.empty()) {
         out.problem = "is not valid JSON (" + deep + ")";

@@ -85,7 +85,7 @@ struct StoreContents {
     std::map<std::string, std::string, std::less<>> texts;
     std::string problem;
 };
-StoreContents parseStoreText(std::string_view text);
+StoreContents parseStoreText(const std::string& text);
 
 /// $XDG_DATA_HOME/springhare/preferences.json, else
 /// $HOME/.local/share/springhare/preferences.json.
