@@ -117,6 +117,7 @@
       status.textContent = 'The game cannot start: ' + Module.UTF8ToString(Module._sh_web_error());
       return;
     }
+    window.springhareStarted = performance.now();  // the start menu's scene loaded
     status.textContent = '';
     started = true;
     paused = false;

@@ -120,6 +120,7 @@ test('the start menu appears with the age question, drawn at the device pixel ra
   await page.waitForFunction(() => window.springhareWholeFrame, null, { timeout: 10000 });
   Object.assign(figures, await page.evaluate(() => ({
     readyMs: Math.round(window.springhareReady),
+    sceneLoadedMs: Math.round(window.springhareStarted),
     wholeFrameMs: Math.round(window.springhareWholeFrame),
     responseEndMs: Object.fromEntries(performance.getEntriesByType('resource')
       .filter((r) => /\.(wasm|data|js)$/.test(r.name))
