@@ -200,6 +200,7 @@ int FilePreferences::getInt(std::string_view key, int fallback) const {
 
 void FilePreferences::setInt(std::string_view key, int value) {
     if (const auto it = texts_.find(key); it != texts_.end()) texts_.erase(it);
+    else if (const auto same = ints_.find(key); same != ints_.end() && same->second == value) return;  // nothing to save
     ints_.insert_or_assign(std::string(key), value);
     dirty_ = true;
 }
@@ -211,6 +212,7 @@ std::string FilePreferences::getString(std::string_view key, std::string_view fa
 
 void FilePreferences::setString(std::string_view key, std::string_view value) {
     if (const auto it = ints_.find(key); it != ints_.end()) ints_.erase(it);
+    else if (const auto same = texts_.find(key); same != texts_.end() && same->second == value) return;
     texts_.insert_or_assign(std::string(key), std::string(value));
     dirty_ = true;
 }
@@ -236,7 +238,13 @@ bool FilePreferences::commit() {
     if (!dirty_) return true;
     // Bytes that are not UTF-8 cannot go into JSON; they are written as U+FFFD
     // rather than making the file unreadable.
-    const std::string text = snapshot().dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    std::string text = snapshot().dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    // Writes that came back to what the last durable save holds (a value set
+    // and set back within a frame) need no save: the file already holds them.
+    if (text == durable_ && lastFailure_.empty()) {
+        dirty_ = false;
+        return true;
+    }
     const fs::path dir = folderOf(file_);
     fs::path tmp = dir / temporaryPrefix(file_);
     tmp += "-" + std::to_string(::getpid()) + "-" + std::to_string(++saves_);
@@ -276,7 +284,9 @@ bool FilePreferences::commit() {
 
     // Without this the rename itself may not survive a power cut.
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0 || ::fsync(dirFd) != 0)
+    const bool synced = dirFd >= 0 && ::fsync(dirFd) == 0;
+    durable_ = synced ? std::move(text) : std::string();
+    if (!synced)
         log_.write("preferences: saved " + file_.string() + " but could not sync " + dir.string() +
                    " (" + errnoText() + "); the change may not survive a power cut");
     if (dirFd >= 0) ::close(dirFd);

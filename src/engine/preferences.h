@@ -74,6 +74,7 @@ private:
     bool dirty_ = false;
     unsigned long saves_ = 0;
     std::string lastFailure_;
+    std::string durable_;  // the bytes of this store's last save whose folder sync succeeded
 };
 
 /// A store's text as FilePreferences reads it: every key that reads
