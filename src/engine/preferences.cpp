@@ -137,20 +137,31 @@ void FilePreferences::load() {
         if (missing) return;
         return keepAside("cannot be read (" + error + ")", "");
     }
-    if (const std::string deep = nestingProblem(text); !deep.empty())
-        return keepAside("is not valid JSON (" + deep + ")", "");
+    StoreContents read = parseStoreText(text);
+    ints_ = std::move(read.ints);
+    texts_ = std::move(read.texts);
+    if (read.problem.empty()) return;
+    const std::size_t kept = ints_.size() + texts_.size();
+    dirty_ = kept > 0;
+    keepAside(read.problem, kept == 0 ? "" : "kept the " + std::to_string(kept) + " keys that read correctly");
+}
+
+StoreContents parseStoreText(const std::string& text) {
+    StoreContents out;
+    if (const std::string deep = nestingProblem(text); !deep.empty()) {
+        out.problem = "is not valid JSON (" + deep + ")";
+        return out;
+    }
     json doc;
     try {
         doc = json::parse(text);
     } catch (const json::exception& e) {
-        return keepAside(std::string("is not valid JSON (") + e.what() + ")", "");
+        out.problem = std::string("is not valid JSON (") + e.what() + ")";
+        return out;
     }
-    const std::vector<std::string> dropped = readStore(doc, ints_, texts_);
-    if (dropped.empty()) return;
-    const std::size_t kept = ints_.size() + texts_.size();
-    dirty_ = kept > 0;
-    keepAside("is not a preference store (" + joined(dropped) + ")",
-              kept == 0 ? "" : "kept the " + std::to_string(kept) + " keys that read correctly");
+    const std::vector<std::string> dropped = readStore(doc, out.ints, out.texts);
+    if (!dropped.empty()) out.problem = "is not a preference store (" + joined(dropped) + ")";
+    return out;
 }
 
 void FilePreferences::keepAside(const std::string& reason, const std::string& kept) {

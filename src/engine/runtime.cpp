@@ -35,6 +35,13 @@ void AnimatorProxy::setTrigger(std::string_view name) {
     impl_->setTrigger(name);
 }
 std::string_view AnimatorProxy::state() const { return impl_->state(); }
+AnimatorParam AnimatorProxy::param(std::string_view name) const { return impl_->param(name); }
+void AnimatorProxy::setBool(const AnimatorParam& p, bool value) { impl_->setBool(p, value); }
+void AnimatorProxy::setTrigger(const AnimatorParam& p) {
+    rt_.recordTrigger({rt_.frameCount(), owner_.name(), p.name});
+    ++fired_[p.name];
+    impl_->setTrigger(p);
+}
 
 // ---- life cycle -----------------------------------------------------------
 

@@ -68,6 +68,9 @@ public:
     bool getBool(std::string_view name) const override;
     void setTrigger(std::string_view name) override;
     std::string_view state() const override;
+    AnimatorParam param(std::string_view name) const override;
+    void setBool(const AnimatorParam& p, bool value) override;
+    void setTrigger(const AnimatorParam& p) override;
     AnimatorImpl& impl() { return *impl_; }
     /// How many times the trigger has been fired on this animator.
     int firedCount(const std::string& trigger) const {
