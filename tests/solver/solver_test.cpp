@@ -22,6 +22,7 @@ const fs::path kBuildList = fs::path(SH_TEST_FIXTURES) / "solver" / "build.json"
 LevelRef open(char v = 'c') { return {1, v, kBuildList}; }      // a pit, a bank, three stars
 LevelRef walled(char v = 'c') { return {2, v, kBuildList}; }    // the finish beyond a high wall
 LevelRef endless(char v = 'a') { return {3, v, kBuildList}; }   // no edge on the left
+LevelRef ferry(char v = 'c') { return {4, v, kBuildList}; }     // a ferry back for the rabbit only after 9 s
 
 struct Scratch {
     fs::path dir = fs::temp_directory_path() / ("solver-test-" + std::to_string(::getpid()) + "-" +
@@ -89,24 +90,51 @@ TEST(SolverRecordings, ReplayInTheScenarioRunnerAndReportWindows) {
     EXPECT_EQ(report["jumps"], moves.size());
 }
 
-TEST(SolverWindows, EndWhereAJumpNoLongerLeadsOn) {
+TEST(SolverWaits, MatterOnlyWhereSomethingNearMoves) {
+    Scratch s;
+    EXPECT_FALSE(stirsWhileWaiting(open(), {}, s.dir));   // still ground, nothing alive near
+    EXPECT_TRUE(stirsWhileWaiting(ferry(), {}, s.dir));   // the ferry leaves
+}
+
+TEST(SolverWaits, WaitAsLongAsTheFerryTakesToComeBack) {
     Scratch s;
     Pool pool(2, s.dir / "pool");
-    const SearchResult found = search(open(), {}, pool);
+    const SearchResult found = search(ferry(), {}, pool);
     ASSERT_TRUE(found.solved) << found.why;
-    const auto windows = holdWindows(open(), found.play.actions, pool);
-    ASSERT_EQ(windows.size(), found.play.actions.size());
-    auto finishes = [&](std::size_t k, int hold) {
-        return holdLeadsOn(open(), found.play.actions, int(k), hold, s.dir / "w");
-    };
-    for (std::size_t k = 0; k < windows.size(); ++k) {
-        EXPECT_TRUE(finishes(k, windows[k].lo));
-        EXPECT_TRUE(finishes(k, windows[k].hi));
-        if (windows[k].lo > 1) {
-            EXPECT_FALSE(finishes(k, windows[k].lo - 1)) << "jump " << k;
-        }
-        if (windows[k].hi < kMaxHold) {
-            EXPECT_FALSE(finishes(k, windows[k].hi + 1)) << "jump " << k;
+    // Standing still on the start until the ferry is back: longer than any single wait tier.
+    int waited = 0, longest = 0;
+    for (const Action& a : found.play.actions) {
+        waited = a.hold == 0 ? waited + a.wait : a.wait;
+        longest = std::max(longest, waited);
+    }
+    EXPECT_GE(longest, 240) << describeMoves(found.play.actions);
+    const Recording r = record(ferry(), found.play.actions, false, s.dir / "rec");
+    EXPECT_EQ(verify(r.text, s.dir / "rec"), "");
+}
+
+// On still ground and on a timed level (where later waits are re-timed), a
+// window's ends lead on and the holds just outside do not.
+TEST(SolverWindows, EndWhereAJumpNoLongerLeadsOn) {
+    for (const LevelRef& level : {open(), ferry()}) {
+        Scratch s;
+        Pool pool(2, s.dir / "pool");
+        const SearchResult found = search(level, {}, pool);
+        ASSERT_TRUE(found.solved) << found.why;
+        const auto windows = holdWindows(level, found.play.actions, pool);
+        ASSERT_EQ(windows.size(), found.play.actions.size());
+        auto finishes = [&](std::size_t k, int hold) {
+            return holdLeadsOn(level, found.play.actions, int(k), hold, s.dir / "w");
+        };
+        for (std::size_t k = 0; k < windows.size(); ++k) {
+            if (found.play.actions[k].hold == 0) continue;  // a ride or a wait has no window
+            EXPECT_TRUE(finishes(k, windows[k].lo)) << level.name() << " jump " << k;
+            EXPECT_TRUE(finishes(k, windows[k].hi)) << level.name() << " jump " << k;
+            if (windows[k].lo > 1) {
+                EXPECT_FALSE(finishes(k, windows[k].lo - 1)) << level.name() << " jump " << k;
+            }
+            if (windows[k].hi < kMaxHold) {
+                EXPECT_FALSE(finishes(k, windows[k].hi + 1)) << level.name() << " jump " << k;
+            }
         }
     }
 }

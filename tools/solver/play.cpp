@@ -29,8 +29,9 @@ bool runAlive(LevelRun& run, int frames, Outcome& out) {
         run.frame();
         out.at = run.rabbit();
         out.frame = run.frameCount();
-        if (out.at.finished) return out.result = Result::Finished, false;
+        // Dead and home in one frame is dead: the recording expects a live rabbit.
         if (out.at.dead) return out.result = Result::Died, false;
+        if (out.at.finished) return out.result = Result::Finished, false;
     }
     return true;
 }
@@ -46,8 +47,8 @@ Outcome untilLanded(LevelRun& run, bool mustLeave) {
         out.at = run.rabbit();
         out.frame = run.frameCount();
         if (!out.at.found) return out.result = Result::Lost, out;
-        if (out.at.finished) return out.result = Result::Finished, out;
         if (out.at.dead) return out.result = Result::Died, out;
+        if (out.at.finished) return out.result = Result::Finished, out;
         if (!out.at.grounded) {
             left = true;
             standing = 0;

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "engine/objects.h"
+
 namespace sh::solver {
 
 std::string LevelRef::name() const { return "level " + std::to_string(level) + " (" + std::string(1, variant) + ")"; }
@@ -17,10 +19,11 @@ namespace {
 float distance(Vec3 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 /// A landing as the search tells places apart: the ground it stands on, the
-/// unit of its place along it, stars and carrots.
-using Key = std::tuple<int, int, int, int, int>;
-Key keyOf(const engine::RabbitState& s) {
-    return {s.groundId, int(std::lround(s.position.x)), int(std::lround(s.position.y)), s.stars, s.carrots};
+/// unit of its place along it, stars and carrots, and how long the rabbit has
+/// waited there (a long wait on still ground is a new state of the level).
+using Key = std::tuple<int, int, int, int, int, int>;
+Key keyOf(const engine::RabbitState& s, int waited) {
+    return {s.groundId, int(std::lround(s.position.x)), int(std::lround(s.position.y)), s.stars, s.carrots, waited};
 }
 /// Moves that end alike: the same ground, stars and carrots after the same turn, throw and wait.
 using Group = std::tuple<int, int, int, bool, bool, int>;
@@ -28,9 +31,12 @@ Group groupOf(const Action& a, const engine::RabbitState& s) {
     return {s.groundId, s.stars, s.carrots, a.turn, a.shoot, a.wait};
 }
 
+constexpr int kLongWaitStep = 150;  // frames between the long waits offered from a landing
+constexpr int kLongWaitMax = 720;   // 12 s: the longest cycle of a moving thing in a level
+
 /// Moves tried from a landing, in tiers: each later tier is tried only when the
 /// search comes back to that landing, after the more promising ones.
-std::vector<Action> movesOfTier(int tier, const engine::RabbitState& s) {
+std::vector<Action> movesOfTier(int tier, const engine::RabbitState& s, int waited, bool waitsMatter) {
     std::vector<int> waits, holds;
     switch (tier) {
         case 0: waits = {0}; for (int h = 16; h <= 80; h += 4) holds.push_back(h); break;
@@ -42,7 +48,16 @@ std::vector<Action> movesOfTier(int tier, const engine::RabbitState& s) {
     std::vector<Action> out;
     // On a moving platform, riding it is a move too.
     if (tier == 0 && s.onPlatform)
-        for (int w : {20, 40, 60, 90, 120}) out.push_back({false, false, w, 0});
+        for (int w : {20, 40, 60, 90, 120})
+            if (waited + w <= kLongWaitMax) out.push_back({false, false, w, 0});
+    // Long waits for something slow (a ferry, a patrol, a swing, a thrower) are
+    // rides too: landings of their own, searched from like any other, up to a
+    // full cycle of the slowest moving thing. Only from a landing that has not
+    // waited already: with the later tiers' waits they cover every half second.
+    // They stay even where nothing near moves: what they wait for may be far.
+    if (tier == 2 && !waited)
+        for (int w = kLongWaitStep; w <= kLongWaitMax; w += kLongWaitStep) out.push_back({false, false, w, 0});
+    if (!waitsMatter && waits[0] > 0) return out;
     for (int shoot = 0; shoot <= (s.carrots > 0 ? 1 : 0); ++shoot)
         for (int turn = 0; turn <= 1; ++turn)
             for (int w : waits)
@@ -54,11 +69,54 @@ constexpr float kEdgeMargin = 1.5f;  // units from a ground's edge below which a
 constexpr float kEdgeCost = 6.0f;    // units of distance per unit closer to the edge
 constexpr float kTierPenalty = 4.0f;  // units of distance a later tier is held back by
 
+constexpr int kStirFrames = 150;     // frames a landing is watched for anything moving near it
+constexpr float kStirRadius = 30.0f; // units around the rabbit where a moving thing can meet a jump
+
+/// Where everything with a body stands (the rabbit aside), and whether it is there at all.
+std::map<int, Vec3> bodiesNear(engine::Runtime& rt, Vec3 at) {
+    std::map<int, Vec3> out;
+    for (engine::ObjectImpl* o : rt.objects()) {
+        if (!o->body_ || !o->body_->b2 || o->destroyed || !o->activeInHierarchy() || o->name() == "tavsan") continue;
+        const Vec3 p = o->position();
+        if (std::hypot(p.x - at.x, p.y - at.y) <= kStirRadius) out[o->id()] = p;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool stirsWhileWaiting(const LevelRef& level, const std::vector<Action>& prefix, const std::filesystem::path& scratch) {
+    LevelRun run(level.index(), level.variant, scratch, level.buildList);
+    const Play p = replay(run, prefix);
+    if (p.actions.size() != prefix.size() || p.outcomes.back().result != Result::Landed) return true;
+    const engine::RabbitState start = p.outcomes.back().at;
+    if (start.onPlatform) return true;
+    std::map<int, Vec3> before = bodiesNear(run.rt(), start.position);
+    for (int f = 1; f <= kStirFrames; ++f) {
+        run.frame();
+        if (f % 10) continue;
+        const engine::RabbitState s = run.rabbit();
+        if (!s.found || s.dead || s.finished || !s.grounded || std::fabs(s.position.x - start.position.x) > 0.05f) return true;
+        std::map<int, Vec3> now = bodiesNear(run.rt(), start.position);
+        if (now.size() != before.size()) return true;
+        for (const auto& [id, at] : now) {
+            auto it = before.find(id);
+            if (it == before.end() || std::hypot(it->second.x - at.x, it->second.y - at.y) > 0.02f) return true;
+        }
+        before = std::move(now);
+    }
+    return false;
+}
+
+namespace {
+
 struct Node {
     std::vector<Action> actions;
     Outcome outcome;
     std::vector<Vec2> starsLeft;
     int tier = 0;
+    int waited = 0;  // frames of long waits that led to this landing without a jump
+    int stirs = -1;  // whether anything near moves while the rabbit waits here: -1 not yet looked
     float score = 0;
     long order = 0;
 };
@@ -130,25 +188,31 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
     std::priority_queue<Node*, std::vector<Node*>, Worse> open;
     std::set<Key> seen;
     long order = 0;
-    auto add = [&](std::vector<Action> actions, const Try& t, int tier, float penalty) {
+    auto add = [&](std::vector<Action> actions, const Try& t, int waited, float penalty) {
         auto n = std::make_unique<Node>();
         n->actions = std::move(actions);
+        n->waited = waited;
         n->outcome = t.outcome;
         n->starsLeft = t.starsLeft;
-        n->tier = tier;
         n->score = score(t.outcome.at, t.starsLeft) + penalty;
         n->order = order++;
         open.push(n.get());
         nodes.push_back(std::move(n));
     };
-    seen.insert(keyOf(start.outcome.at));
+    seen.insert(keyOf(start.outcome.at, 0));
     add(from, start, 0, 0);
 
     while (!open.empty() && res.expansions < opt.maxExpansions) {
         Node* node = open.top();
         open.pop();
         ++res.expansions;
-        const std::vector<Action> moves = movesOfTier(node->tier, node->outcome.at);
+        // Waits are tried only where waiting changes something near the rabbit.
+        if (node->tier >= 2 && node->stirs < 0)
+            pool.run(1, [&](int, const std::filesystem::path& dir) {
+                node->stirs = stirsWhileWaiting(level, node->actions, dir) ? 1 : 0;
+            });
+        const std::vector<Action> moves = movesOfTier(node->tier, node->outcome.at, node->waited, node->stirs != 0);
+        if (moves.empty()) --res.expansions;  // a tier left out costs nothing
         std::vector<Try> tries(moves.size());
         pool.run(int(moves.size()), [&](int i, const std::filesystem::path& dir) {
             tries[i] = tryMove(level, node->actions, &node->outcome, moves[i], dir);
@@ -177,11 +241,16 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
         for (const Group& g : groups) {
             const auto& group = alike[g];
             const std::size_t pick = group[group.size() / 2];
-            const Key k = keyOf(tries[pick].outcome.at);
+            const Action& m = moves[pick];
+            // A move without a jump adds to the wait; a jump starts afresh.
+            const int waited = m.hold == 0 ? node->waited + m.wait : 0;
+            const Key k = keyOf(tries[pick].outcome.at, waited);
             if (!seen.insert(k).second) continue;
             std::vector<Action> actions = node->actions;
-            actions.push_back(moves[pick]);
-            add(std::move(actions), tries[pick], 0, 0);
+            actions.push_back(m);
+            // A long wait is held back by its length: most landings need none.
+            const float penalty = m.hold == 0 && m.wait >= kLongWaitStep ? kTierPenalty * float(m.wait) / kLongWaitStep : 0;
+            add(std::move(actions), tries[pick], waited, penalty);
         }
         if (node->tier + 1 < kTiers) {
             node->tier += 1;

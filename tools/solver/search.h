@@ -40,6 +40,11 @@ struct Try {
 Try tryMove(const LevelRef& level, const std::vector<Action>& prefix, const Outcome* expected, const Action& next,
             const std::filesystem::path& scratch);
 
+/// Whether anything near the rabbit (a monster, a platform, a rock, something
+/// appearing or going) moves while it stands for 2.5 s after `prefix`, or the
+/// rabbit itself does: where nothing does, waiting before a jump changes nothing.
+bool stirsWhileWaiting(const LevelRef& level, const std::vector<Action>& prefix, const std::filesystem::path& scratch);
+
 /// Searches from the landing that `from` (moves from the start) reaches.
 SearchResult search(const LevelRef& level, const SearchOptions& options, Pool& pool,
                     const std::vector<Action>& from = {});

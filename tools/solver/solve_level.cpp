@@ -61,7 +61,10 @@ SolveSummary solveLevel(const LevelRef& level, const SolveOptions& o, Pool& pool
         SearchOptions so;
         so.allStars = allStars;
         so.maxExpansions = o.maxExpansions;
+        const auto searchStart = std::chrono::steady_clock::now();
+        const long long triesBefore = pool.tries();
         SearchResult found = search(level, so, pool);
+        const double searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - searchStart).count();
         if (allStars) threeStars = found;
         bool borrowed = false;
         if (!allStars && !found.solved && threeStars.solved) found.play = threeStars.play, found.solved = borrowed = true;
@@ -75,13 +78,21 @@ SolveSummary solveLevel(const LevelRef& level, const SolveOptions& o, Pool& pool
                 const std::string bad = verify(r.text, scratch);
                 if (!bad.empty()) throw std::runtime_error(level.name() + ": the recording does not replay: " + bad);
                 std::vector<Window> windows;
+                const auto windowsStart = std::chrono::steady_clock::now();
+                const long long searchTries = pool.tries() - triesBefore;
                 if (!allStars) windows = holdWindows(level, found.play.actions, pool);
+                const double windowsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - windowsStart).count();
                 writeAtomically(fileFor(o, level, kind), r.text);
                 int jumps = 0;
                 for (const Action& a : r.play.actions) jumps += a.hold > 0;
                 part = {{"solved", true}, {"expansions", found.expansions}, {"jumps", jumps},
                         {"frames", r.frames}, {"seconds", std::round(r.frames * kFrameSeconds * 10) / 10},
-                        {"stars", r.stars}, {"moves", movesJson(r.play, allStars ? nullptr : &windows)}};
+                        {"stars", r.stars}, {"moves", movesJson(r.play, allStars ? nullptr : &windows)},
+                        {"search_seconds", std::round(searchSeconds * 10) / 10}, {"search_tries", searchTries}};
+                if (!allStars) {
+                    part["windows_seconds"] = std::round(windowsSeconds * 10) / 10;
+                    part["windows_tries"] = pool.tries() - triesBefore - searchTries;
+                }
                 if (borrowed) part["note"] = "the search for the finish alone found none; this is the three-star play-through";
                 if (!allStars) {
                     // Rides (waits on a platform) are moves without a hold: not jumps.
