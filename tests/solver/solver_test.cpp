@@ -58,6 +58,26 @@ TEST(SolverMoves, EndAsTheLevelMakesThem) {
         EXPECT_EQ(resultName(firstMove(c.level, c.move, s.dir)), std::string(resultName(c.expected))) << "hold " << c.move.hold;
 }
 
+TEST(SolverMoves, PlayTheSceneAsItWasWhenTheSolveBegan) {
+    Scratch s;
+    fs::copy_file(fs::path(SH_TEST_FIXTURES) / "solver" / "open.json", s.dir / "open.json");
+    std::ofstream(s.dir / "build.json") << R"({"scenes": {"3": "open.json"}})";
+    LevelRef level{1, 'c', s.dir / "build.json"};
+    pin(level, s.dir / "pinned");
+    EXPECT_EQ(pinnedSceneChanged(level), "");
+    {
+        // A designer regenerates the scene half-way: its spiked pit is gone.
+        std::ifstream in(s.dir / "open.json");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string spikes = "\"tag\": \"enemy\"";
+        text.replace(text.find(spikes), spikes.size(), "\"tag\": \"yer\"");
+        std::ofstream(s.dir / "open.json", std::ios::trunc) << text;
+    }
+    EXPECT_EQ(firstMove(level, {false, false, 0, 60}, s.dir / "run"), Result::Died);
+    EXPECT_EQ(firstMove({1, 'c', s.dir / "build.json"}, {false, false, 0, 60}, s.dir / "run"), Result::Landed);
+    EXPECT_NE(pinnedSceneChanged(level).find("open.json changed"), std::string::npos) << pinnedSceneChanged(level);
+}
+
 TEST(SolverRecordings, ReplayInTheScenarioRunnerAndReportWindows) {
     Scratch s;
     Pool pool(2, s.dir / "pool");

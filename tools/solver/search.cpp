@@ -8,9 +8,57 @@
 #include <stdexcept>
 #include <tuple>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "engine/objects.h"
+#include "engine/scene_loader.h"
 
 namespace sh::solver {
+
+std::size_t MovesHash::operator()(const std::vector<Action>& m) const {
+    std::size_t h = m.size();
+    for (const Action& a : m)
+        h = h * 1000003u ^ (std::size_t(a.hold) | std::size_t(a.wait) << 8 | std::size_t(a.turn) << 30 | std::size_t(a.shoot) << 31);
+    return h;
+}
+
+namespace {
+std::string bytesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+}  // namespace
+
+void pin(LevelRef& level, const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    // The scene found as the runtime finds it (engine/runtime.cpp, loadSceneNow).
+    const bool named = !level.buildList.empty();
+    const fs::path listFile = named ? level.buildList : fs::path(SH_CONTENT_DIR) / "build.json";
+    const auto list = engine::readBuildListFile(listFile);
+    auto it = list.find(level.index());
+    if (it == list.end()) return;  // left to the run, which says so as the game would
+    fs::path scene = it->second;
+    if (!named) scene = fs::path(SH_CONTENT_DIR) / scene;
+    else if (!fs::exists(scene)) scene = listFile.parent_path() / scene;
+    const std::string bytes = bytesOf(scene);
+    fs::create_directories(dir);
+    const fs::path copy = fs::absolute(dir / ("scene-" + std::to_string(level.index()) + ".json"));
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes;
+    const fs::path pinnedList = dir / ("build-" + std::to_string(level.index()) + ".json");
+    std::ofstream(pinnedList, std::ios::trunc) << nlohmann::json{{"scenes", {{std::to_string(level.index()), copy.string()}}}}.dump();
+    level.pinned = pinnedList;
+    level.scene = scene;
+    level.sceneHash = std::hash<std::string>{}(bytes);
+}
+
+std::string pinnedSceneChanged(const LevelRef& level) {
+    if (level.pinned.empty() || std::hash<std::string>{}(bytesOf(level.scene)) == level.sceneHash) return {};
+    return level.scene.string() + " changed while the solver worked on " + level.name() + "; solve it again";
+}
 
 std::string LevelRef::name() const { return "level " + std::to_string(level) + " (" + std::string(1, variant) + ")"; }
 
@@ -86,7 +134,7 @@ std::map<int, Vec3> bodiesNear(engine::Runtime& rt, Vec3 at) {
 }  // namespace
 
 bool stirsWhileWaiting(const LevelRef& level, const std::vector<Action>& prefix, const std::filesystem::path& scratch) {
-    LevelRun run(level.index(), level.variant, scratch, level.buildList);
+    LevelRun run(level.index(), level.variant, scratch, level.runList());
     const Play p = replay(run, prefix);
     if (p.actions.size() != prefix.size() || p.outcomes.back().result != Result::Landed) return true;
     const engine::RabbitState start = p.outcomes.back().at;
@@ -132,11 +180,21 @@ struct Worse {
 
 Try tryMove(const LevelRef& level, const std::vector<Action>& prefix, const Outcome* expected, const Action& next,
             const std::filesystem::path& scratch) {
-    LevelRun run(level.index(), level.variant, scratch, level.buildList);
+    LevelRun run(level.index(), level.variant, scratch, level.runList());
     Play p = replay(run, prefix);
     const Outcome& last = p.outcomes.back();
-    if (p.actions.size() != prefix.size() || (expected && last.frame != expected->frame))
-        throw std::runtime_error(level.name() + ": a play-through did not replay the same way twice");
+    if (p.actions.size() != prefix.size() || (expected && last.frame != expected->frame)) {
+        // Name the move, so that the fault can be played again.
+        const Action& m = p.actions.empty() ? next : p.actions.back();
+        std::string why = level.name() + ": a play-through did not replay the same way twice: move " +
+                          std::to_string(p.actions.size()) + " of " + std::to_string(prefix.size()) + " (turn " +
+                          std::to_string(m.turn) + ", throw " + std::to_string(m.shoot) + ", wait " + std::to_string(m.wait) +
+                          ", hold " + std::to_string(m.hold) + ") ended " + resultName(last.result) + " at frame " +
+                          std::to_string(last.frame) + (expected ? ", first " + std::string(resultName(expected->result)) +
+                                                                     " at frame " + std::to_string(expected->frame) : std::string());
+        const std::string changed = pinnedSceneChanged(level);
+        throw std::runtime_error(why + (changed.empty() ? "" : " (" + changed + ")"));
+    }
     Try t;
     t.outcome = last.result == Result::Landed ? perform(run, next) : last;
     for (Vec2 s : engine::readLayout(run.rt()).stars) t.starsLeft.push_back(s);
@@ -149,7 +207,7 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
     Try start;
     engine::LevelLayout layout;
     pool.run(1, [&](int, const std::filesystem::path& dir) {
-        LevelRun run(level.index(), level.variant, dir, level.buildList);
+        LevelRun run(level.index(), level.variant, dir, level.runList());
         layout = engine::readLayout(run.rt());
         const Play p = replay(run, from);
         start.outcome = p.outcomes.back();
@@ -214,9 +272,23 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
         const std::vector<Action> moves = movesOfTier(node->tier, node->outcome.at, node->waited, node->stirs != 0);
         if (moves.empty()) --res.expansions;  // a tier left out costs nothing
         std::vector<Try> tries(moves.size());
-        pool.run(int(moves.size()), [&](int i, const std::filesystem::path& dir) {
-            tries[i] = tryMove(level, node->actions, &node->outcome, moves[i], dir);
+        std::vector<int> toPlay;
+        std::vector<Action> key = node->actions;
+        key.emplace_back();
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            key.back() = moves[i];
+            auto it = opt.cache ? opt.cache->find(key) : TryCache::iterator{};
+            if (opt.cache && it != opt.cache->end()) tries[i] = it->second;
+            else toPlay.push_back(int(i));
+        }
+        pool.run(int(toPlay.size()), [&](int i, const std::filesystem::path& dir) {
+            tries[toPlay[i]] = tryMove(level, node->actions, &node->outcome, moves[toPlay[i]], dir);
         });
+        if (opt.cache)
+            for (int i : toPlay) {
+                key.back() = moves[i];
+                opt.cache->emplace(key, tries[i]);
+            }
         // The first move (in order) that finishes as asked wins.
         for (std::size_t i = 0; i < moves.size(); ++i) {
             const Outcome& o = tries[i].outcome;

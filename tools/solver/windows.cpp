@@ -19,7 +19,7 @@ Recorded recordedOf(const LevelRef& level, const std::vector<Action>& actions, c
     Recorded r;
     r.starts.assign(actions.size(), 0);
     r.grounds.assign(actions.size(), 0);
-    LevelRun run(level.index(), level.variant, dir, level.buildList);
+    LevelRun run(level.index(), level.variant, dir, level.runList());
     const Play p = replay(run, actions);
     for (std::size_t j = 0; j < actions.size() && j + 1 < p.outcomes.size(); ++j) {
         r.starts[j] = p.outcomes[j].frame;
@@ -57,7 +57,7 @@ bool leadsOn(const LevelRef& level, const std::vector<Action>& actions, const Re
     std::vector<int> way(n, 0);  // the way (laterMove's i) each later move is played
     int from = k;                // the first move not yet shown to land where it should
     for (int restarts = 0; restarts < kRestarts; ++restarts) {
-        LevelRun run(level.index(), level.variant, dir, level.buildList);
+        LevelRun run(level.index(), level.variant, dir, level.runList());
         const Play before = replay(run, std::vector<Action>(moves.begin(), moves.begin() + from));
         if (int(before.actions.size()) != from || before.outcomes.back().result != Result::Landed) return false;
         int missed = -1;
