@@ -246,6 +246,8 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
     std::priority_queue<Node*, std::vector<Node*>, Worse> open;
     std::set<Key> seen;
     long order = 0;
+    const Node* nearest = nullptr;  // the landing nearest the finish, for the designer
+    float nearestDistance = 0;
     auto add = [&](std::vector<Action> actions, const Try& t, int waited, float penalty) {
         auto n = std::make_unique<Node>();
         n->actions = std::move(actions);
@@ -254,6 +256,8 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
         n->starsLeft = t.starsLeft;
         n->score = score(t.outcome.at, t.starsLeft) + penalty;
         n->order = order++;
+        const float d = distance(t.outcome.at.position, layout.finish);
+        if (!nearest || d < nearestDistance) nearest = n.get(), nearestDistance = d;
         open.push(n.get());
         nodes.push_back(std::move(n));
     };
@@ -334,6 +338,14 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
     res.why = open.empty() ? "every landing within reach was tried; none leads to the finish"
                            : "gave up after " + std::to_string(res.expansions) + " landings";
     if (opt.allStars) res.why += " with three stars";
+    if (nearest) {
+        const engine::RabbitState& at = nearest->outcome.at;
+        char where[160];
+        std::snprintf(where, sizeof where, "; nearest the finish it stood at (%.1f, %.1f) on \"%s\" with %d stars, frame %d, after %zu moves",
+                      at.position.x, at.position.y, at.ground.c_str(), at.stars, nearest->outcome.frame, nearest->actions.size());
+        res.why += where;
+        res.nearest = nearest->actions;
+    }
     return res;
 }
 

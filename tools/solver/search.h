@@ -55,6 +55,7 @@ struct SearchResult {
     bool solved = false;
     Play play;        // the moves from the start to the finish, with outcomes
     std::string why;  // when unsolved
+    std::vector<Action> nearest;  // when unsolved: the moves to the landing nearest the finish
     int expansions = 0;
 };
 

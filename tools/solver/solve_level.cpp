@@ -75,6 +75,10 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
         json part = {{"solved", false}, {"expansions", found.expansions}};
         if (!found.solved) {
             part["why"] = found.why;
+            // The moves to where it got, for a designer to play (turn, throw, wait, hold).
+            json nearest = json::array();
+            for (const Action& a : found.nearest) nearest.push_back(json::array({int(a.turn), int(a.shoot), a.wait, a.hold}));
+            if (!found.nearest.empty()) part["nearest_moves"] = nearest;
             sum.problems += level.name() + ": no " + (allStars ? "three-star " : "") + "play-through: " + found.why + "\n";
         } else {
             try {
