@@ -73,10 +73,37 @@ using Key = std::tuple<int, int, int, int, int, int>;
 Key keyOf(const engine::RabbitState& s, int waited) {
     return {s.groundId, int(std::lround(s.position.x)), int(std::lround(s.position.y)), s.stars, s.carrots, waited};
 }
-/// Moves that end alike: the same ground, stars and carrots after the same turn, throw and wait.
-using Group = std::tuple<int, int, int, bool, bool, int>;
+/// Whether the rabbit stands on its ground's top rather than clinging to its
+/// side (touching a wall counts as ground to the rabbit, which may jump from there).
+bool onTop(const engine::RabbitState& s) { return s.position.x >= s.groundLeft && s.position.x <= s.groundRight; }
+/// Moves that end alike: the same ground (its top or its side), stars and
+/// carrots after the same turn, throw and wait.
+using Group = std::tuple<int, bool, int, int, bool, bool, int>;
 Group groupOf(const Action& a, const engine::RabbitState& s) {
-    return {s.groundId, s.stars, s.carrots, a.turn, a.shoot, a.wait};
+    return {s.groundId, onTop(s), s.stars, s.carrots, a.turn, a.shoot, a.wait};
+}
+
+/// Living monsters: bodies tagged "enemy" with a behaviour (not spikes), not
+/// on the dead bodies' layer.
+std::vector<Vec2> monstersOf(engine::Runtime& rt) {
+    std::vector<Vec2> out;
+    for (engine::ObjectImpl* o : rt.objects())
+        if (o->tag() == "enemy" && o->layer() != 10 && o->behaviourCount() > 0 && !o->destroyed && o->activeInHierarchy())
+            out.push_back({o->position().x, o->position().y});
+    return out;
+}
+
+constexpr float kThrowReach = 30.0f;  // units ahead a carrot is worth throwing at a monster
+constexpr float kThrowHeight = 6.0f;  // units above or below
+
+/// Whether a carrot thrown facing `facing` (+1 right, -1 left) from `at` can
+/// meet a monster: elsewhere a throw only spends a carrot.
+bool worthThrowing(Vec3 at, float facing, const std::vector<Vec2>& monsters) {
+    for (Vec2 m : monsters) {
+        const float ahead = (m.x - at.x) * facing;
+        if (ahead > -1.0f && ahead < kThrowReach && std::fabs(m.y - at.y) < kThrowHeight) return true;
+    }
+    return false;
 }
 
 constexpr int kLongWaitStep = 150;  // frames between the long waits offered from a landing
@@ -84,7 +111,8 @@ constexpr int kLongWaitMax = 720;   // 12 s: the longest cycle of a moving thing
 
 /// Moves tried from a landing, in tiers: each later tier is tried only when the
 /// search comes back to that landing, after the more promising ones.
-std::vector<Action> movesOfTier(int tier, const engine::RabbitState& s, int waited, bool waitsMatter) {
+std::vector<Action> movesOfTier(int tier, const engine::RabbitState& s, int waited, bool waitsMatter,
+                                const std::vector<Vec2>& monsters) {
     std::vector<int> waits, holds;
     switch (tier) {
         case 0: waits = {0}; for (int h = 16; h <= 80; h += 4) holds.push_back(h); break;
@@ -107,9 +135,11 @@ std::vector<Action> movesOfTier(int tier, const engine::RabbitState& s, int wait
         for (int w = kLongWaitStep; w <= kLongWaitMax; w += kLongWaitStep) out.push_back({false, false, w, 0});
     if (!waitsMatter && waits[0] > 0) return out;
     for (int shoot = 0; shoot <= (s.carrots > 0 ? 1 : 0); ++shoot)
-        for (int turn = 0; turn <= 1; ++turn)
+        for (int turn = 0; turn <= 1; ++turn) {
+            if (shoot && !worthThrowing(s.position, (s.facing < 0 ? -1.0f : 1.0f) * (turn ? -1.0f : 1.0f), monsters)) continue;
             for (int w : waits)
                 for (int h : holds) out.push_back({turn == 1, shoot == 1, w, h});
+        }
     return out;
 }
 constexpr int kTiers = 4;
@@ -162,6 +192,7 @@ struct Node {
     std::vector<Action> actions;
     Outcome outcome;
     std::vector<Vec2> starsLeft;
+    std::vector<Vec2> monsters;
     int tier = 0;
     int waited = 0;  // frames of long waits that led to this landing without a jump
     int stirs = -1;  // whether anything near moves while the rabbit waits here: -1 not yet looked
@@ -198,6 +229,7 @@ Try tryMove(const LevelRef& level, const std::vector<Action>& prefix, const Outc
     Try t;
     t.outcome = last.result == Result::Landed ? perform(run, next) : last;
     for (Vec2 s : engine::readLayout(run.rt()).stars) t.starsLeft.push_back(s);
+    t.monsters = monstersOf(run.rt());
     return t;
 }
 
@@ -213,6 +245,7 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
         start.outcome = p.outcomes.back();
         if (p.actions.size() != from.size()) start.outcome.result = Result::Lost;
         start.starsLeft = engine::readLayout(run.rt()).stars;
+        start.monsters = monstersOf(run.rt());
     });
     if (!layout.hasFinish) return res.why = "the level has no finish place", res;
     if (start.outcome.result != Result::Landed)
@@ -254,6 +287,7 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
         n->waited = waited;
         n->outcome = t.outcome;
         n->starsLeft = t.starsLeft;
+        n->monsters = t.monsters;
         n->score = score(t.outcome.at, t.starsLeft) + penalty;
         n->order = order++;
         const float d = distance(t.outcome.at.position, layout.finish);
@@ -273,7 +307,7 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
             pool.run(1, [&](int, const std::filesystem::path& dir) {
                 node->stirs = stirsWhileWaiting(level, node->actions, dir) ? 1 : 0;
             });
-        const std::vector<Action> moves = movesOfTier(node->tier, node->outcome.at, node->waited, node->stirs != 0);
+        const std::vector<Action> moves = movesOfTier(node->tier, node->outcome.at, node->waited, node->stirs != 0, node->monsters);
         if (moves.empty()) --res.expansions;  // a tier left out costs nothing
         std::vector<Try> tries(moves.size());
         std::vector<int> toPlay;

@@ -34,6 +34,7 @@ std::string pinnedSceneChanged(const LevelRef& level);
 struct Try {
     Outcome outcome;
     std::vector<Vec2> starsLeft;
+    std::vector<Vec2> monsters;  // living ones: what a carrot can be thrown at
 };
 
 /// Tries already played on a level, by their moves from the start: the
