@@ -8,6 +8,7 @@
 
 #include "bench_support.h"
 #include "engine/host.h"
+#include "engine/shared_parses.h"
 #include "engine/ui.h"
 #include "lives/saved_keys.h"
 #include "platform/registry.h"
@@ -50,12 +51,17 @@ void BM_ReloadScene(benchmark::State& state) {
 }
 
 /// The first load of a scene in a freshly started game: a new host each
-/// iteration (not timed), then one Runtime::loadSceneNow.
-void BM_FirstLoadScene(benchmark::State& state) {
+/// iteration (not timed), then one Runtime::loadSceneNow. With `shared`, the
+/// process has loaded the same files before (as a solver's tries do) and the
+/// parses it keeps are used; without, they are dropped first (not timed), as
+/// in a process that has just started.
+void firstLoad(benchmark::State& state, bool shared) {
     const int index = int(state.range(0));
     std::size_t objects = 0;
+    if (shared) gameHost()->runtime().loadSceneNow(index);
     for (auto _ : state) {
         state.PauseTiming();
+        if (!shared) sh::engine::dropSharedParses();
         auto host = gameHost();
         state.ResumeTiming();
         host->runtime().loadSceneNow(index);
@@ -77,13 +83,43 @@ void screens(benchmark::internal::Benchmark* b) {
 void levels(benchmark::internal::Benchmark* b) {
     b->ArgName("index")->DenseRange(1, 90)->MinTime(0.1)->Unit(benchmark::kMillisecond);
 }
+/// The first load of a level in a game that has just played another one
+/// (the next in the build list): a new host that loads that level, not
+/// timed, with the process's shared parses dropped before it; then the
+/// timed first load of level I, whose prefabs and controllers the other
+/// level has parsed already, as every level after a session's first finds them.
+void BM_FirstLoadLevelAfterAnother(benchmark::State& state) {
+    const int index = int(state.range(0));
+    const int other = index % 90 + 1;
+    std::size_t objects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sh::engine::dropSharedParses();
+        auto host = gameHost();
+        host->runtime().loadSceneNow(other);
+        state.ResumeTiming();
+        host->runtime().loadSceneNow(index);
+        state.PauseTiming();
+        objects = host->runtime().objects().size();
+        host.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = double(objects);
+}
+
+void BM_FirstLoadScene(benchmark::State& state) { firstLoad(state, false); }
+void BM_FirstLoadSceneShared(benchmark::State& state) { firstLoad(state, true); }
 void BM_ReloadLevel(benchmark::State& state) { BM_ReloadScene(state); }
-void BM_FirstLoadLevel(benchmark::State& state) { BM_FirstLoadScene(state); }
+void BM_FirstLoadLevel(benchmark::State& state) { firstLoad(state, false); }
+void BM_FirstLoadLevelShared(benchmark::State& state) { firstLoad(state, true); }
 
 BENCHMARK(BM_ReloadScene)->Apply(screens);
 BENCHMARK(BM_FirstLoadScene)->Apply(screens);
+BENCHMARK(BM_FirstLoadSceneShared)->Apply(screens);
 BENCHMARK(BM_ReloadLevel)->Apply(levels);
 BENCHMARK(BM_FirstLoadLevel)->Apply(levels);
+BENCHMARK(BM_FirstLoadLevelShared)->Apply(levels);
+BENCHMARK(BM_FirstLoadLevelAfterAnother)->Apply(levels);
 
 /// Reads a public or private field of a behaviour, through the registry as the
 /// scenario runner does.

@@ -7,6 +7,7 @@
 
 #include "bench_support.h"
 #include "engine/host.h"
+#include "engine/shared_parses.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void loadScene1000(benchmark::State& state, std::size_t keptScenes) {
     for (auto _ : state) {
         state.PauseTiming();
         rt.loadSceneFileNow(empty);
+        if (keptScenes == 0) sh::engine::dropSharedParses();  // parsed from the file too, every time
         state.ResumeTiming();
         rt.loadSceneFileNow(file);
     }

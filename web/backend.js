@@ -5,6 +5,7 @@
 var SH = {
   ctx: null,
   frame: 0,
+  missing: 0,          // sprites of this frame not drawn yet: their pictures are still loading
   images: new Map(),   // sprite name -> {img, ready, failed, seen}
   tints: new Map(),    // "name|r|g|b" -> canvas
   generation: 0,

@@ -103,17 +103,21 @@
     const dt = last ? (t - last) / 1000 : 1 / 60;
     last = t;
     Module._sh_web_frame(dt, canvas.width, canvas.height);
+    // When the page first drew a frame, and the first one with every sprite in it.
     if (!window.springhareFirstFrame) window.springhareFirstFrame = performance.now();
+    if (!window.springhareWholeFrame && SH.missing === 0) window.springhareWholeFrame = performance.now();
   }
 
   Module.printErr = function (text) { console.warn(text); };
   Module.onAbort = function (what) { status.textContent = 'The game stopped: ' + what; started = false; };
   Module.onRuntimeInitialized = function () {
+    window.springhareReady = performance.now();  // code compiled and the content pack mounted
     resize();
     if (!Module._sh_web_start(0)) {
       status.textContent = 'The game cannot start: ' + Module.UTF8ToString(Module._sh_web_error());
       return;
     }
+    window.springhareStarted = performance.now();  // the start menu's scene loaded
     status.textContent = '';
     started = true;
     paused = false;

@@ -4,6 +4,7 @@ mergeInto(LibraryManager.library, {
   sh_js_clear: function (r, g, b) {
     const ctx = SH.context();
     SH.frame++;
+    SH.missing = 0;
     if (SH.dropAt >= 0 && SH.frame >= SH.dropAt) {
       // Pictures the new scene has not drawn or asked for go, to keep memory to one scene's worth.
       SH.dropAt = -1;
@@ -26,7 +27,7 @@ mergeInto(LibraryManager.library, {
     const n = UTF8ToString(name);
     const e = SH.image(n);
     if (!e.ready) {
-      if (!e.failed) return 0;
+      if (!e.failed) { SH.missing++; return 0; }
       _sh_js_rect(cx, cy, w, h, angle, r, g, b, a);
       return 1;
     }

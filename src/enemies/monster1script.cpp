@@ -17,6 +17,10 @@ void monster1script::onStart() {
                                    {layers::LivingEnemies, layers::EnemyPassThrough}});
     fizik = object().body();
     animator = object().animator();
+    if (animator) {
+        walkParam = animator->param("walk");
+        fallParam = animator->param("fall");
+    }
 }
 
 void monster1script::fixedUpdate() {
@@ -32,11 +36,11 @@ void monster1script::fixedUpdate() {
 void monster1script::animasyonkontrol() {
     if (!fizik || !animator) return;
     if (fizik->velocity().y < kFallingBelow) {
-        animator->setBool("walk", false);
-        animator->setBool("fall", true);
+        animator->setBool(walkParam, false);
+        animator->setBool(fallParam, true);
     } else {
-        animator->setBool("fall", false);
-        animator->setBool("walk", true);
+        animator->setBool(fallParam, false);
+        animator->setBool(walkParam, true);
     }
 }
 

@@ -16,6 +16,7 @@ private:
     bool onetime = true;
     bool yerdedegil = false;
     Animator* animator = nullptr;
+    AnimatorParam walkParam, fallParam;  // set every step: looked up once
 
 public:
     void onStart() override;

@@ -14,6 +14,10 @@ void monster4script::onStart() {
     enemies::ignoreLayers(game(), {{layers::LivingEnemies, layers::LivingEnemies}});
     fizik = object().body();
     animator = object().animator();
+    if (animator) {
+        walkParam = animator->param("walk");
+        fastParam = animator->param("fast");
+    }
 }
 
 void monster4script::fixedUpdate() {
@@ -31,11 +35,11 @@ void monster4script::fixedUpdate() {
 void monster4script::animasyonkontrol() {
     if (!animator) return;
     if (hiz == kWalking) {
-        animator->setBool("walk", true);
-        animator->setBool("fast", false);
+        animator->setBool(walkParam, true);
+        animator->setBool(fastParam, false);
     } else {
-        animator->setBool("walk", false);
-        animator->setBool("fast", true);
+        animator->setBool(walkParam, false);
+        animator->setBool(fastParam, true);
     }
 }
 

@@ -16,6 +16,7 @@ private:
     bool dead = false;
     bool onetime = true;
     Animator* animator = nullptr;
+    AnimatorParam walkParam, fastParam;  // set every step: looked up once
 
 public:
     void onStart() override;

@@ -1,6 +1,7 @@
 #include "engine/animator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -323,6 +324,11 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(
     return c;
 }
 
+AnimatorController::AnimatorController() {
+    static std::atomic<std::uint64_t> next{1};
+    id_ = next++;
+}
+
 std::optional<int> AnimatorController::parameterIndex(std::string_view name) const {
     auto it = parameterIndex_.find(name);
     if (it == parameterIndex_.end()) return std::nullopt;
@@ -363,6 +369,28 @@ std::optional<int> AnimatorImpl::lookup(std::string_view name,
         log_.write(line);
     }
     return std::nullopt;
+}
+
+std::optional<int> AnimatorImpl::lookup(const sh::AnimatorParam& p,
+                                        AnimatorController::ParameterType type) const {
+    if (p.controller == controller_->id() && p.index >= 0 && controller_->parameters()[p.index].type == type)
+        return p.index;
+    // Unknown, of the other kind (both warn as the name does), or another controller's handle.
+    return lookup(p.name, type);
+}
+
+sh::AnimatorParam AnimatorImpl::param(std::string_view name) const {
+    sh::AnimatorParam p{std::string(name), -1, controller_->id()};
+    if (auto i = controller_->parameterIndex(name)) p.index = *i;
+    return p;
+}
+
+void AnimatorImpl::setBool(const sh::AnimatorParam& p, bool value) {
+    if (auto i = lookup(p, AnimatorController::ParameterType::Bool)) values_[*i] = value ? 1 : 0;
+}
+
+void AnimatorImpl::setTrigger(const sh::AnimatorParam& p) {
+    if (auto i = lookup(p, AnimatorController::ParameterType::Trigger)) values_[*i] = 1;
 }
 
 void AnimatorImpl::setBool(std::string_view name, bool value) {

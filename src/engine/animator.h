@@ -2,6 +2,7 @@
 // Animation state machines: the controller asset (states, clips, transitions
 // over named parameters) and the per-object animator that runs one.
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,6 +75,8 @@ public:
     const std::vector<Transition>& transitions() const { return transitions_; }
 
     std::optional<int> parameterIndex(std::string_view name) const;
+    /// This controller's own number, never given to another one in the run.
+    std::uint64_t id() const { return id_; }
     std::optional<int> stateIndex(std::string_view name) const;
     const Clip& clipOf(int state) const { return clips_[states_[state].clip]; }
     /// Transitions to try while in `state`, in order: any-state ones first,
@@ -84,8 +87,9 @@ public:
     std::vector<std::string> spriteNames() const;
 
 private:
-    AnimatorController() = default;
+    AnimatorController();
 
+    std::uint64_t id_;
     std::vector<Parameter> parameters_;
     std::vector<Clip> clips_;
     std::vector<State> states_;
@@ -116,6 +120,9 @@ public:
     bool getBool(std::string_view name) const override;
     void setTrigger(std::string_view name) override;
     std::string_view state() const override;
+    sh::AnimatorParam param(std::string_view name) const override;
+    void setBool(const sh::AnimatorParam& p, bool value) override;
+    void setTrigger(const sh::AnimatorParam& p) override;
 
     /// Once per frame after the every-frame steps, with the scaled frame
     /// duration: takes at most one transition, then advances the clip by dt.
@@ -142,6 +149,7 @@ public:
 
 private:
     std::optional<int> lookup(std::string_view name, AnimatorController::ParameterType type) const;
+    std::optional<int> lookup(const sh::AnimatorParam& p, AnimatorController::ParameterType type) const;
     bool holds(const AnimatorController::Transition& t) const;
     double elapsedFrames() const;
 

@@ -209,6 +209,11 @@ public:
         std::unique_ptr<Behaviour> b;
         bool started = false;
     };
+    /// Attaches a behaviour of class `hooks` (see sh::Hook), not yet started.
+    void addBehaviour(std::unique_ptr<Behaviour> b, unsigned hooks) {
+        behaviours_.push_back({std::move(b), false});
+        hooks_ |= hooks;
+    }
 
     Runtime& rt_;
     int id_;
@@ -232,6 +237,7 @@ public:
     std::unique_ptr<CameraDef> camera_;
     std::unique_ptr<WidgetPart> widget_;
     std::vector<Slot> behaviours_;
+    unsigned hooks_ = 0;  // the hooks any of its behaviours' classes override
 };
 
 }  // namespace sh::engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/registry.h"
+
 namespace sh::engine {
 
 namespace {
@@ -220,7 +222,9 @@ void PhysicsWorld::touch(b2Contact* c, int delta) {
     if (delta > 0) {
         if (it == touching_.end()) {
             const bool trigger = a->def.trigger || b->def.trigger;
-            touching_.emplace(k, PairState{a, b, 1, true, trigger});
+            // Whether either side hears a stay at all (behaviours come before bodies, so it holds).
+            const bool stays = ((a->owner_.hooks_ | b->owner_.hooks_) & (trigger ? HookTriggerStay : HookContactStay)) != 0;
+            touching_.emplace(k, PairState{a, b, 1, true, trigger, stays});
             events_.push_back({ContactEvent::Begin, trigger, a, b});
         } else {
             ++it->second.fixtures;
@@ -260,6 +264,7 @@ std::vector<ContactEvent> PhysicsWorld::takeEvents(bool withStay) {
                 p.fresh = false;
                 continue;
             }
+            if (!p.stays) continue;
             out.push_back({ContactEvent::Stay, p.trigger, p.a, p.b});
         }
     }

@@ -45,7 +45,8 @@ public:
     /// One simulation step.
     void step(float dt);
     /// Begin/end events since the last call in the order they happened, then a
-    /// stay event for every pair that was touching before and still is.
+    /// stay event for every pair that was touching before and still is (and
+    /// that a behaviour on either side has a stay hook for).
     std::vector<ContactEvent> takeEvents(bool withStay);
 
     b2World& world() { return world_; }
@@ -64,6 +65,7 @@ private:
         int fixtures = 0;  // touching fixture contacts (a capsule has three fixtures)
         bool fresh = true;
         bool trigger = false;
+        bool stays = true;  // a behaviour on either side has a stay hook of the pair's kind
     };
 
     b2World world_;

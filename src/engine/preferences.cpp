@@ -137,20 +137,31 @@ void FilePreferences::load() {
         if (missing) return;
         return keepAside("cannot be read (" + error + ")", "");
     }
-    if (const std::string deep = nestingProblem(text); !deep.empty())
-        return keepAside("is not valid JSON (" + deep + ")", "");
+    StoreContents read = parseStoreText(text);
+    ints_ = std::move(read.ints);
+    texts_ = std::move(read.texts);
+    if (read.problem.empty()) return;
+    const std::size_t kept = ints_.size() + texts_.size();
+    dirty_ = kept > 0;
+    keepAside(read.problem, kept == 0 ? "" : "kept the " + std::to_string(kept) + " keys that read correctly");
+}
+
+StoreContents parseStoreText(const std::string& text) {
+    StoreContents out;
+    if (const std::string deep = nestingProblem(text); !deep.empty()) {
+        out.problem = "is not valid JSON (" + deep + ")";
+        return out;
+    }
     json doc;
     try {
         doc = json::parse(text);
     } catch (const json::exception& e) {
-        return keepAside(std::string("is not valid JSON (") + e.what() + ")", "");
+        out.problem = std::string("is not valid JSON (") + e.what() + ")";
+        return out;
     }
-    const std::vector<std::string> dropped = readStore(doc, ints_, texts_);
-    if (dropped.empty()) return;
-    const std::size_t kept = ints_.size() + texts_.size();
-    dirty_ = kept > 0;
-    keepAside("is not a preference store (" + joined(dropped) + ")",
-              kept == 0 ? "" : "kept the " + std::to_string(kept) + " keys that read correctly");
+    const std::vector<std::string> dropped = readStore(doc, out.ints, out.texts);
+    if (!dropped.empty()) out.problem = "is not a preference store (" + joined(dropped) + ")";
+    return out;
 }
 
 void FilePreferences::keepAside(const std::string& reason, const std::string& kept) {
@@ -189,6 +200,7 @@ int FilePreferences::getInt(std::string_view key, int fallback) const {
 
 void FilePreferences::setInt(std::string_view key, int value) {
     if (const auto it = texts_.find(key); it != texts_.end()) texts_.erase(it);
+    else if (const auto same = ints_.find(key); same != ints_.end() && same->second == value) return;  // nothing to save
     ints_.insert_or_assign(std::string(key), value);
     dirty_ = true;
 }
@@ -200,6 +212,7 @@ std::string FilePreferences::getString(std::string_view key, std::string_view fa
 
 void FilePreferences::setString(std::string_view key, std::string_view value) {
     if (const auto it = ints_.find(key); it != ints_.end()) ints_.erase(it);
+    else if (const auto same = texts_.find(key); same != texts_.end() && same->second == value) return;
     texts_.insert_or_assign(std::string(key), std::string(value));
     dirty_ = true;
 }
@@ -225,7 +238,13 @@ bool FilePreferences::commit() {
     if (!dirty_) return true;
     // Bytes that are not UTF-8 cannot go into JSON; they are written as U+FFFD
     // rather than making the file unreadable.
-    const std::string text = snapshot().dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    std::string text = snapshot().dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    // Writes that came back to what the last durable save holds (a value set
+    // and set back within a frame) need no save: the file already holds them.
+    if (text == durable_ && lastFailure_.empty()) {
+        dirty_ = false;
+        return true;
+    }
     const fs::path dir = folderOf(file_);
     fs::path tmp = dir / temporaryPrefix(file_);
     tmp += "-" + std::to_string(::getpid()) + "-" + std::to_string(++saves_);
@@ -265,7 +284,9 @@ bool FilePreferences::commit() {
 
     // Without this the rename itself may not survive a power cut.
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0 || ::fsync(dirFd) != 0)
+    const bool synced = dirFd >= 0 && ::fsync(dirFd) == 0;
+    durable_ = synced ? std::move(text) : std::string();
+    if (!synced)
         log_.write("preferences: saved " + file_.string() + " but could not sync " + dir.string() +
                    " (" + errnoText() + "); the change may not survive a power cut");
     if (dirFd >= 0) ::close(dirFd);

@@ -74,7 +74,19 @@ private:
     bool dirty_ = false;
     unsigned long saves_ = 0;
     std::string lastFailure_;
+    std::string durable_;  // the bytes of this store's last save whose folder sync succeeded
 };
+
+/// A store's text as FilePreferences reads it: every key that reads
+/// correctly, and `problem` saying why the text is not a whole store ("is not
+/// valid JSON (...)", "is not a preference store (...)"), empty when it is.
+/// The phone build's store reads its text with it too.
+struct StoreContents {
+    std::map<std::string, int, std::less<>> ints;
+    std::map<std::string, std::string, std::less<>> texts;
+    std::string problem;
+};
+StoreContents parseStoreText(const std::string& text);
 
 /// $XDG_DATA_HOME/springhare/preferences.json, else
 /// $HOME/.local/share/springhare/preferences.json.

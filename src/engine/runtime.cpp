@@ -1,12 +1,16 @@
 #include "runtime.h"
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "animator.h"
 #include "load_error.h"
 #include "platform/registry.h"
 #include "scene_loader.h"
+#include "shared_parses.h"
 #include "ui.h"
 
 namespace sh::engine {
@@ -31,6 +35,13 @@ void AnimatorProxy::setTrigger(std::string_view name) {
     impl_->setTrigger(name);
 }
 std::string_view AnimatorProxy::state() const { return impl_->state(); }
+AnimatorParam AnimatorProxy::param(std::string_view name) const { return impl_->param(name); }
+void AnimatorProxy::setBool(const AnimatorParam& p, bool value) { impl_->setBool(p, value); }
+void AnimatorProxy::setTrigger(const AnimatorParam& p) {
+    rt_.recordTrigger({rt_.frameCount(), owner_.name(), p.name});
+    ++fired_[p.name];
+    impl_->setTrigger(p);
+}
 
 // ---- life cycle -----------------------------------------------------------
 
@@ -45,8 +56,42 @@ Runtime::~Runtime() {
     sceneCache_.clear();
 }
 
-void Runtime::noteSource(const std::filesystem::path& file) {
-    if (recordSources_) sources_.push_back(file);
+void Runtime::noteSource(const std::filesystem::path& file, std::string bytes) {
+    if (recordSources_) sources_.emplace_back(file, std::move(bytes));
+}
+
+bool Runtime::hasSprite(const std::string& name) {
+    auto [it, fresh] = assetsFound_.try_emplace("s:" + name, false);
+    if (!fresh) return it->second;
+    if (!spritesListed_) {
+        // One listing of the folder instead of a file-system lookup per sprite.
+        spritesListed_ = true;
+        spriteFiles_.clear();
+        const std::string dir = (config_.contentDir / "sprites").string();
+        if (DIR* d = ::opendir(dir.c_str())) {
+            errno = 0;
+            while (const dirent* f = ::readdir(d)) spriteFiles_.emplace(f->d_name, f->d_type == DT_REG);
+            spritesComplete_ = errno == 0;
+            ::closedir(d);
+        } else {
+            spritesComplete_ = false;
+        }
+    }
+    const auto listed = name.find('/') == std::string::npos && name.find("..") == std::string::npos
+                            ? spriteFiles_.find(name + ".png")
+                            : spriteFiles_.end();
+    if (listed != spriteFiles_.end() && listed->second) it->second = true;  // a regular file
+    else if (listed == spriteFiles_.end() && spritesComplete_ && !name.empty() && name.find('/') == std::string::npos)
+        it->second = false;  // not in the folder
+    else
+        it->second = assetExists(config_.contentDir, "sprites", name, ".png");  // a link, a subfolder: ask
+    return it->second;
+}
+
+bool Runtime::hasSound(const std::string& name) {
+    auto [it, fresh] = assetsFound_.try_emplace("a:" + name, false);
+    if (fresh) it->second = !soundFile(config_.contentDir, name).empty();
+    return it->second;
 }
 
 void Runtime::clearScene() {
@@ -54,6 +99,8 @@ void Runtime::clearScene() {
     routines_.clear();  // routines first: their frames refer to behaviours
     timedDestroys_.clear();
     order_.clear();
+    passesDirty_ = true;
+    for (auto* list : {&fixedPass_, &updatePass_, &latePass_, &startPass_, &animatorPass_}) list->clear();
     templates_.clear();
     // Bodies go with the world, so no contact reports reach dying behaviours.
     physics_.reset();
@@ -91,7 +138,9 @@ void Runtime::loadSceneFileNow(const std::filesystem::path& file, int buildIndex
     building_ = true;
     try {
         if (!sceneCache_.restore(*this, sceneFile_, templates_)) {
-            sources_ = {file};
+            sources_.clear();
+            assetsFound_.clear();  // a file added or removed since the last load counts
+            spritesListed_ = false;
             recordSources_ = true;
             loadSceneFile(*this, file);
             recordSources_ = false;
@@ -108,6 +157,7 @@ void Runtime::loadSceneFileNow(const std::filesystem::path& file, int buildIndex
 }
 
 ObjectImpl& Runtime::newObject(bool asTemplate) {
+    passesDirty_ = true;
     store_.push_back(std::make_unique<ObjectImpl>(*this, nextId_++));
     ObjectImpl& o = *store_.back();
     o.isTemplate = asTemplate;
@@ -118,10 +168,10 @@ ObjectImpl& Runtime::newObject(bool asTemplate) {
 std::shared_ptr<const AnimatorController> Runtime::controller(const std::string& file) {
     auto& c = controllers_[file];
     if (c) return c;
-    auto loaded = AnimatorController::load(config_.contentDir / file);
-    // Checked once per controller, not once per object that uses it.
+    auto loaded = sharedController(config_.contentDir / file);
+    // Checked once per controller in each runtime, not once per object that uses it.
     for (const auto& s : loaded->spriteNames())
-        if (!assetExists(config_.contentDir, "sprites", s, ".png"))
+        if (!hasSprite(s))
             throw LoadError((config_.contentDir / file).string(), "", "no sprite '" + s + "' in content/sprites");
     return c = loaded;
 }
@@ -129,7 +179,6 @@ std::shared_ptr<const AnimatorController> Runtime::controller(const std::string&
 ObjectImpl& Runtime::prefabTemplate(const std::string& file) {
     auto it = templates_.find(file);
     if (it != templates_.end()) return *it->second;
-    noteSource(config_.contentDir / file);
     ObjectImpl& root = loadPrefabTemplate(*this, file);
     templates_[file] = &root;
     return root;
@@ -137,11 +186,36 @@ ObjectImpl& Runtime::prefabTemplate(const std::string& file) {
 
 // ---- frame ----------------------------------------------------------------
 
+void Runtime::rebuildPasses() {
+    // An object is left out of a pass only when none of its behaviours'
+    // classes overrides the pass's hook and all of them have started: then
+    // its visit would call nothing. Slots never go back to unstarted, and new
+    // objects (the only new slots) mark the lists for rebuilding.
+    for (auto* list : {&fixedPass_, &updatePass_, &latePass_, &startPass_, &animatorPass_}) list->clear();
+    for (ObjectImpl* o : order_) {
+        bool waiting = false;
+        for (const auto& slot : o->behaviours_) waiting |= !slot.started;
+        if (!o->behaviours_.empty()) {
+            if (waiting || (o->hooks_ & HookFixedUpdate)) fixedPass_.push_back(o);
+            if (waiting || (o->hooks_ & HookUpdate)) updatePass_.push_back(o);
+            if (waiting || (o->hooks_ & HookLateUpdate)) latePass_.push_back(o);
+        }
+        if (waiting || (o->audio_ && o->audio_->playOnStart)) startPass_.push_back(o);
+        if (o->animator_) animatorPass_.push_back(o);
+    }
+    passesDirty_ = false;
+}
+
+const std::vector<ObjectImpl*>& Runtime::pass(std::vector<ObjectImpl*>& list) {
+    if (passesDirty_) rebuildPasses();
+    return list;
+}
+
 template <class F>
-void Runtime::eachBehaviour(F&& f) {
-    const std::size_t n = order_.size();  // copies made during the stage wait for the next one
+void Runtime::eachBehaviour(const std::vector<ObjectImpl*>& objects, F&& f) {
+    const std::size_t n = objects.size();  // copies made during the stage wait for the next one
     for (std::size_t i = 0; i < n; ++i) {
-        ObjectImpl* o = order_[i];
+        ObjectImpl* o = objects[i];
         if (o->behaviours_.empty()) continue;  // most objects: skip the climb through the parents
         if (o->destroyed && !o->activeInHierarchy()) continue;
         for (std::size_t j = 0; j < o->behaviours_.size(); ++j) {
@@ -174,9 +248,10 @@ bool waitsForStart(const ObjectImpl& o) {
 }  // namespace
 
 void Runtime::startPending() {
-    const std::size_t n = order_.size();
+    const std::vector<ObjectImpl*>& objects = pass(startPass_);
+    const std::size_t n = objects.size();
     for (std::size_t i = 0; i < n; ++i) {
-        ObjectImpl* o = order_[i];
+        ObjectImpl* o = objects[i];
         if (!waitsForStart(*o) || !o->activeInHierarchy()) continue;
         if (o->audio_ && o->audio_->playOnStart) {
             o->audio_->playOnStart = false;
@@ -210,16 +285,17 @@ void Runtime::frame(float unscaledSeconds) {
         fixedStep();
     }
     // 4. Every-frame hooks.
-    eachBehaviour([](Behaviour& b) { b.update(); });
+    eachBehaviour(pass(updatePass_), [](Behaviour& b) { b.update(); });
     // 5. Animators.
-    for (std::size_t i = 0, n = order_.size(); i < n; ++i) {
-        ObjectImpl* o = order_[i];
+    const std::vector<ObjectImpl*>& animated = pass(animatorPass_);
+    for (std::size_t i = 0, n = animated.size(); i < n; ++i) {
+        ObjectImpl* o = animated[i];
         if (o->animator_ && o->activeInHierarchy()) o->animator_->impl().evaluate(float(deltaTime_));
     }
     // 6. Delayed routines.
     if (timeScale_ > 0) runRoutines();
     // 7. After-update hooks.
-    eachBehaviour([](Behaviour& b) { b.lateUpdate(); });
+    eachBehaviour(pass(latePass_), [](Behaviour& b) { b.lateUpdate(); });
     // 8. Removals.
     for (auto& t : timedDestroys_)
         if (t.object && gameTime_ + kWaitSlack >= t.at) {
@@ -244,18 +320,25 @@ void Runtime::frame(float unscaledSeconds) {
 
 void Runtime::fixedStep() {
     ++stepCount_;
-    eachBehaviour([](Behaviour& b) { b.fixedUpdate(); });
+    eachBehaviour(pass(fixedPass_), [](Behaviour& b) { b.fixedUpdate(); });
     physics_->step(config_.fixedStep);
     // Only trees that hold a moving body can change: mark their roots, then
     // walk them in scene order.
+    movedRoots_.clear();
     for (b2Body* b = physics_->world().GetBodyList(); b; b = b->GetNext()) {
         if (b->GetType() == b2_staticBody) continue;
         ObjectImpl* root = reinterpret_cast<ObjectImpl*>(b->GetUserData().pointer);
         while (root->parent_) root = root->parent_;
+        if (root->syncStep == stepCount_) continue;
         root->syncStep = stepCount_;
+        movedRoots_.push_back(root);
     }
-    for (std::size_t i = 0, n = order_.size(); i < n; ++i)
-        if (!order_[i]->parent_ && order_[i]->syncStep == stepCount_) syncFromBodies(*order_[i]);
+    // Scene order is the order of creation, which ids follow.
+    std::sort(movedRoots_.begin(), movedRoots_.end(), [](const ObjectImpl* a, const ObjectImpl* b) { return a->id() < b->id(); });
+    for (ObjectImpl* root : movedRoots_)
+        // (Only scene objects: a removed object stays out, as a template does.)
+        if (!root->isTemplate && (!root->destroyed || std::find(order_.begin(), order_.end(), root) != order_.end()))
+            syncFromBodies(*root);
     dispatchContacts(true);
 }
 
@@ -289,12 +372,15 @@ void Runtime::dispatchContacts(bool withStay) {
             ColliderImpl& self = side == 0 ? *e.a : *e.b;
             ColliderImpl& other = side == 0 ? *e.b : *e.a;
             ObjectImpl& o = self.owner_;
+            if (e.kind == ContactEvent::Stay && !(o.hooks_ & (e.trigger ? HookTriggerStay : HookContactStay)))
+                continue;  // a stay would call nothing here
             if (o.behaviours_.empty() || !o.activeInHierarchy()) continue;  // no one to tell
             if (removing_ && o.destroyed) continue;  // only survivors hear a removal
             Contact c{other.owner_, other, other.owner_.body()};
             for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
                 auto& slot = o.behaviours_[j];
-                if (!slot.started || !slot.b->enabled() || !o.activeInHierarchy()) continue;
+                // (Asked again after each call: a handler may turn its object off.)
+                if (!slot.started || !slot.b->enabled() || (j > 0 && !o.activeInHierarchy())) continue;
                 Behaviour& b = *slot.b;
                 switch (e.kind) {
                     case ContactEvent::Begin: e.trigger ? b.onTriggerEnter(c) : b.onContactBegin(c); break;
@@ -318,7 +404,7 @@ void Runtime::activeChanged(ObjectImpl& root) {
 }
 
 void Runtime::applicationPause(bool paused) {
-    eachBehaviour([paused](Behaviour& b) { b.onApplicationPause(paused); });
+    eachBehaviour(order_, [paused](Behaviour& b) { b.onApplicationPause(paused); });
     // A paused app may be killed without another frame.
     if (paused && onCommit) onCommit();
 }
@@ -381,6 +467,7 @@ void Runtime::removeDestroyed() {
     }
     // The objects stay in store_ until the scene goes, so references to them stay safe.
     std::erase_if(order_, [](ObjectImpl* o) { return o->destroyed; });
+    passesDirty_ = true;
     destroyedPending_ = false;  // the objects marked while contacts ended went too
 }
 

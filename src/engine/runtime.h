@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "audio.h"
@@ -66,6 +68,9 @@ public:
     bool getBool(std::string_view name) const override;
     void setTrigger(std::string_view name) override;
     std::string_view state() const override;
+    AnimatorParam param(std::string_view name) const override;
+    void setBool(const AnimatorParam& p, bool value) override;
+    void setTrigger(const AnimatorParam& p) override;
     AnimatorImpl& impl() { return *impl_; }
     /// How many times the trigger has been fired on this animator.
     int firedCount(const std::string& trigger) const {
@@ -167,8 +172,12 @@ public:
     void addToPhysics(ObjectImpl& o) { physics_->create(o); }
     std::shared_ptr<const AnimatorController> controller(const std::string& file);
     ObjectImpl& prefabTemplate(const std::string& file);
-    /// The loader read this content file while building the scene.
-    void noteSource(const std::filesystem::path& file);
+    /// The loader read this content file, these bytes, while building the scene.
+    void noteSource(const std::filesystem::path& file, std::string bytes);
+    /// Whether content/sprites/NAME.png, or a sound of that name, exists;
+    /// asked once per name in a load from the files.
+    bool hasSprite(const std::string& name);
+    bool hasSound(const std::string& name);
     void activeChanged(ObjectImpl& o);
     /// Calls a bound operation, as a button or the scenario runner does.
     bool call(ObjectImpl& target, const std::string& className, const std::string& op, int arg);
@@ -188,7 +197,10 @@ private:
     void startPending();
     void startOne(ObjectImpl::Slot& s);
     template <class F>
-    void eachBehaviour(F&& f);
+    void eachBehaviour(const std::vector<ObjectImpl*>& objects, F&& f);
+    /// One of the pass lists below, made again first if the scene changed.
+    const std::vector<ObjectImpl*>& pass(std::vector<ObjectImpl*>& list);
+    void rebuildPasses();
     void fixedStep();
     void syncFromBodies(ObjectImpl& o);
     void dispatchContacts(bool withStay);
@@ -206,6 +218,10 @@ private:
     std::unique_ptr<PhysicsWorld> physics_;
     std::vector<std::unique_ptr<ObjectImpl>> store_;  // every object of the scene, templates and removed ones too
     std::vector<ObjectImpl*> order_;                   // live scene objects, in scene order
+    // The objects each pass visits, in scene order (see rebuildPasses).
+    std::vector<ObjectImpl*> fixedPass_, updatePass_, latePass_, startPass_, animatorPass_;
+    bool passesDirty_ = true;
+    std::vector<ObjectImpl*> movedRoots_;  // roots of the trees a step moved
     std::map<std::string, ObjectImpl*> templates_;
     std::map<std::string, std::shared_ptr<const AnimatorController>> controllers_;
     std::vector<RoutineSlot> routines_;
@@ -222,7 +238,10 @@ private:
     std::filesystem::path buildListFile_;  // the build list last parsed, its bytes and its scenes
     std::string buildListBytes_;
     std::map<int, std::string> buildList_;
-    std::vector<std::filesystem::path> sources_;  // files read by the load in progress
+    std::vector<std::pair<std::filesystem::path, std::string>> sources_;  // files read by the load in progress
+    std::unordered_map<std::string, bool> assetsFound_;  // in the load in progress: "s:" sprites, "a:" sounds
+    bool spritesListed_ = false, spritesComplete_ = false;  // content/sprites listed in this load, and read whole
+    std::unordered_map<std::string, bool> spriteFiles_;      // its names, and whether each is a regular file
     bool recordSources_ = false;
 
     // Time.

@@ -109,7 +109,7 @@ std::vector<ObjectImpl*> copyObjects(Runtime& rt, const std::vector<ObjectImpl*>
                 remap.field(v);
                 f.set(*b, v);
             }
-            d.behaviours_.push_back({std::move(b), false});
+            d.addBehaviour(std::move(b), info->hooks);
         }
         if (d.widget_) {
             auto fix = [&](std::vector<Binding>& list) {
@@ -125,18 +125,17 @@ std::vector<ObjectImpl*> copyObjects(Runtime& rt, const std::vector<ObjectImpl*>
 
 }  // namespace
 
-void SceneCache::keep(Runtime& rt, const std::string& file, const std::vector<std::filesystem::path>& sources,
+void SceneCache::keep(Runtime& rt, const std::string& file,
+                      const std::vector<std::pair<std::filesystem::path, std::string>>& sources,
                       const std::vector<std::unique_ptr<ObjectImpl>>& store,
                       const std::map<std::string, ObjectImpl*>& templates) {
     if (capacity_ == 0) return;
     Entry e;
     e.file = file;
-    for (const auto& p : sources) {
-        if (std::any_of(e.sources.begin(), e.sources.end(), [&](const auto& s) { return s.first == p; })) continue;
-        std::string bytes;
-        if (!readFileBytes(p, bytes)) return;  // cannot tell a later change: keep nothing
-        e.sources.emplace_back(p, std::move(bytes));
-    }
+    // The bytes the load was built from (a prefab used twice was read twice, alike).
+    for (const auto& source : sources)
+        if (std::none_of(e.sources.begin(), e.sources.end(), [&](const auto& s) { return s.first == source.first; }))
+            e.sources.push_back(source);
     std::vector<ObjectImpl*> from;
     from.reserve(store.size());
     for (const auto& o : store) from.push_back(o.get());

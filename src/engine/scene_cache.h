@@ -27,7 +27,8 @@ public:
 
     /// Keeps a copy of a scene the loader has just built from `sources`
     /// (`store`: every object of the scene, templates too, in creation order).
-    void keep(Runtime& rt, const std::string& file, const std::vector<std::filesystem::path>& sources,
+    void keep(Runtime& rt, const std::string& file,
+              const std::vector<std::pair<std::filesystem::path, std::string>>& sources,
               const std::vector<std::unique_ptr<ObjectImpl>>& store,
               const std::map<std::string, ObjectImpl*>& templates);
     /// Builds the kept copy of `file` into the runtime's empty scene, as the

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "animator.h"
 #include "audio.h"
@@ -15,6 +17,7 @@
 #include "json_limits.h"
 #include "load_error.h"
 #include "platform/registry.h"
+#include "shared_parses.h"
 
 namespace sh::engine {
 
@@ -25,18 +28,20 @@ namespace {
 
 constexpr float kSmallestCollider = 0.001f;
 
-json readJson(const fs::path& file) {
-    std::string text, error;
-    bool missing = false;
-    if (!readRegularFile(file.string(), text, error, missing))
-        throw LoadError(file.string(), "", missing ? "cannot open the file" : "cannot open the file: " + error);
-    if (const std::string deep = nestingProblem(text); !deep.empty())
-        throw LoadError(file.string(), "", "not valid JSON: " + deep);
-    try {
-        return json::parse(text);
-    } catch (const json::exception& e) {  // out_of_range too: a number beyond double
-        throw LoadError(file.string(), "", std::string("not valid JSON: ") + e.what());
-    }
+// A content file's parse; the load notes the bytes it was built from.
+std::shared_ptr<const json> readJson(Runtime& rt, const fs::path& file) {
+    std::string bytes;
+    auto doc = parsedContentFile(file, bytes);
+    rt.noteSource(file, std::move(bytes));
+    return doc;
+}
+
+const json kAbsent;
+
+/// The member `key` of an object, or null when it has none.
+const json& member(const json& obj, const char* key) {
+    const auto it = obj.find(key);
+    return it == obj.end() ? kAbsent : *it;
 }
 
 bool isFile(const fs::path& p) {
@@ -69,7 +74,7 @@ bool makesPolygon(const std::vector<Vec2>& pts) {
 
 /// One object definition after prefabs are expanded.
 struct Entry {
-    json def;
+    const json* def;  // in the scene's document or in the prefab instance's copy; "children" and "parent" read already
     std::string fullId;  // unique in the scene: "instance/inner" for prefab parts
     std::string prefix;  // how references written in its file are qualified
     std::string file;    // the file it was written in
@@ -110,8 +115,16 @@ private:
                 int depth) {
         if (depth > 16) throw LoadError(file, "", "prefabs nest too deep (a prefab includes itself?)");
         if (!list.is_array()) throw LoadError(file, "", "\"children\" must be an array");
+        std::vector<const json*> items;
+        items.reserve(list.size());
+        for (const auto& d : list) items.push_back(&d);
+        expandItems(items, prefix, file, parent, depth);
+    }
+
+    void expandItems(const std::vector<const json*>& list, const std::string& prefix, const std::string& file,
+                     const std::string& parent, int depth) {
         for (std::size_t i = 0; i < list.size(); ++i) {
-            const json& d = list[i];
+            const json& d = *list[i];
             const std::string at = "objects[" + std::to_string(i) + "]";
             if (!d.is_object()) throw LoadError(file, at, "expected an object");
             if (d.contains("prefab")) {
@@ -127,12 +140,11 @@ private:
             e.fullId = prefix + id;
             e.prefix = prefix;
             e.file = file;
-            e.def = withoutChildren(d);
+            e.def = &d;
             if (d.contains("parent")) {
                 if (!d["parent"].is_string()) throw LoadError(file, where(e), "\"parent\" must be an object id");
                 e.parentRef = d["parent"].get<std::string>();
                 e.parentQualified = false;
-                e.def.erase("parent");
             } else {
                 e.parentRef = parent;
             }
@@ -145,15 +157,6 @@ private:
 
     static std::string classOf(const json& b) {
         return b.is_object() && b.contains("class") && b["class"].is_string() ? b["class"].get<std::string>() : "";
-    }
-
-    // An object's own keys: its children become entries of their own, so
-    // copying them with it would copy every subtree once per ancestor.
-    static json withoutChildren(const json& d) {
-        json::object_t out;
-        for (const auto& kv : d.get_ref<const json::object_t&>())
-            if (kv.first != "children") out.emplace_hint(out.end(), kv);  // in key order: no search
-        return json(std::move(out));
     }
 
     static void mergeInto(json& target, const json& patch) {
@@ -180,16 +183,31 @@ private:
         }
     }
 
-    static bool applyOverride(json& list, const std::string& id, const json& patch) {
-        for (auto& d : list) {
-            if (!d.is_object()) continue;  // reported when the list is expanded
-            const json* key = d.contains("id") ? &d["id"] : d.contains("name") ? &d["name"] : nullptr;
-            if (key && key->is_string() && key->get<std::string>() == id) {
-                mergeInto(d, patch);
-                return true;
-            }
-            if (d.contains("children") && d["children"].is_array() && applyOverride(d["children"], id, patch)) return true;
+    static bool named(const json& d, const std::string& id) {
+        const json* key = d.contains("id") ? &d["id"] : d.contains("name") ? &d["name"] : nullptr;
+        return key && key->is_string() && key->get_ref<const std::string&>() == id;
+    }
+
+    // Whether the object or one of its descendants is `id`, first match in
+    // document order (a list that is not an object is reported when expanded).
+    static bool holds(const json& d, const std::string& id) {
+        if (!d.is_object()) return false;
+        if (named(d, id)) return true;
+        if (d.contains("children") && d["children"].is_array())
+            for (const auto& c : d["children"])
+                if (holds(c, id)) return true;
+        return false;
+    }
+
+    static bool applyOverride(json& d, const std::string& id, const json& patch) {
+        if (!d.is_object()) return false;
+        if (named(d, id)) {
+            mergeInto(d, patch);
+            return true;
         }
+        if (d.contains("children") && d["children"].is_array())
+            for (auto& c : d["children"])
+                if (applyOverride(c, id, patch)) return true;
         return false;
     }
 
@@ -202,23 +220,39 @@ private:
         const fs::path path = rt_.contentDir() / pfile;
         if (!isFile(path))
             throw LoadError(file, at + " (" + d["id"].get<std::string>() + ")", "no prefab '" + pfile + "' in content");
-        rt_.noteSource(path);
-        json doc = readJson(path);
+        parsed_.push_back(readJson(rt_, path));
+        const json& doc = *parsed_.back();
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].empty())
             throw LoadError(path.string(), "", "expected an object with a non-empty \"objects\" array");
-        json& objs = doc["objects"];
+        // The prefab's objects as parsed, shared; the instance's changes go to
+        // copies of just the top-level objects they touch.
+        std::vector<const json*> objs;
+        for (const auto& o : doc["objects"]) objs.push_back(&o);
+        std::vector<json*> mine(objs.size(), nullptr);
+        auto changed = [&](std::size_t i) -> json& {
+            if (!mine[i]) {
+                docs_.push_back(std::make_unique<json>(*objs[i]));
+                objs[i] = mine[i] = docs_.back().get();
+            }
+            return *mine[i];
+        };
         json root = d;
         for (const char* k : {"prefab", "id", "override", "parent"}) root.erase(k);
-        mergeInto(objs[0], root);
+        if (!root.empty()) mergeInto(changed(0), root);
         if (d.contains("override")) {
             if (!d["override"].is_object()) throw LoadError(file, at, "\"override\" must map ids to changes");
             for (auto it = d["override"].begin(); it != d["override"].end(); ++it)
                 if (!it->is_object())
                     throw LoadError(file, at + " (" + d["id"].get<std::string>() + "), override '" + it.key() + "'",
                                     "expected an object of changes, got " + jsonKind(*it));
-                else if (!applyOverride(objs, it.key(), *it))
-                    throw LoadError(file, at + " (" + d["id"].get<std::string>() + ")",
-                                    "override names '" + it.key() + "', which " + pfile + " does not have");
+                else {
+                    std::size_t i = 0;
+                    while (i < objs.size() && !holds(*objs[i], it.key())) ++i;
+                    if (i == objs.size())
+                        throw LoadError(file, at + " (" + d["id"].get<std::string>() + ")",
+                                        "override names '" + it.key() + "', which " + pfile + " does not have");
+                    applyOverride(changed(i), it.key(), *it);
+                }
         }
         std::string p = parent;
         bool qualified = true;
@@ -228,7 +262,8 @@ private:
             qualified = false;
         }
         const std::size_t first = entries_.size();
-        expand(objs, prefix + d["id"].get<std::string>() + "/", path.string(), p, depth + 1);
+        if (depth + 1 > 16) throw LoadError(path.string(), "", "prefabs nest too deep (a prefab includes itself?)");
+        expandItems(objs, prefix + d["id"].get<std::string>() + "/", path.string(), p, depth + 1);
         if (!qualified && first < entries_.size()) {
             entries_[first].parentRef = prefix + p;
             entries_[first].parentQualified = true;
@@ -252,7 +287,9 @@ private:
         }
     }
 
-    static Vec3 vec3(const json& v, Vec3 fallback, const std::function<void(const std::string&)>& bad) {
+    // `bad` reports a problem and does not return.
+    template <class Bad>
+    static Vec3 vec3(const json& v, Vec3 fallback, const Bad& bad) {
         if (v.is_null()) return fallback;
         if (!v.is_array() || v.size() < 2 || v.size() > 3) bad("expected [x, y] or [x, y, z]");
         for (auto& x : v) {
@@ -261,11 +298,13 @@ private:
         }
         return {v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : fallback.z};
     }
-    static Vec2 vec2(const json& v, Vec2 fallback, const std::function<void(const std::string&)>& bad) {
+    template <class Bad>
+    static Vec2 vec2(const json& v, Vec2 fallback, const Bad& bad) {
         Vec3 r = vec3(v, {fallback.x, fallback.y, 0}, bad);
         return {r.x, r.y};
     }
-    static void color(const json& v, float out[4], const std::function<void(const std::string&)>& bad) {
+    template <class Bad>
+    static void color(const json& v, float out[4], const Bad& bad) {
         if (v.is_null()) return;
         if (!v.is_array() || v.size() < 3 || v.size() > 4) bad("expected [r, g, b] or [r, g, b, a]");
         for (std::size_t i = 0; i < v.size(); ++i) {
@@ -277,8 +316,9 @@ private:
 
     template <class T>
     T get(const Entry& e, const json& obj, const char* key, T fallback, const std::string& place) {
-        if (!obj.contains(key)) return fallback;
-        const json& v = obj[key];
+        const auto found = obj.find(key);
+        if (found == obj.end()) return fallback;
+        const json& v = *found;
         bool ok;
         if constexpr (std::is_same_v<T, bool>) ok = v.is_boolean();
         else if constexpr (std::is_same_v<T, int>) ok = v.is_number_integer();
@@ -293,34 +333,35 @@ private:
         return v.get<T>();
     }
 
-    void checkKeys(const Entry& e, const json& obj, std::initializer_list<const char*> allowed, const std::string& place) {
+    void checkKeys(const Entry& e, const json& obj, std::initializer_list<std::string_view> allowed,
+                   const std::string& place) {
         if (!obj.is_object()) fail(e, place, "expected an object, got " + jsonKind(obj));
-        for (auto it = obj.begin(); it != obj.end(); ++it) {
-            bool known = false;
-            for (const char* a : allowed) known |= it.key() == a;
-            if (!known) fail(e, place, "unknown key '" + it.key() + "'");
-        }
+        for (const auto& [key, value] : obj.get_ref<const json::object_t&>())
+            if (std::find(allowed.begin(), allowed.end(), std::string_view(key)) == allowed.end())
+                fail(e, place, "unknown key '" + key + "'");
     }
 
     void create(Entry& e) {
-        const json& d = e.def;
+        const json& d = *e.def;
         checkKeys(e, d,
                   {"id", "name", "tag", "layer", "active", "position", "rotation", "scale", "body", "colliders", "sprite",
                    "animator", "audio", "camera", "canvas", "rect", "raycast", "button", "text", "image", "pointerDown",
-                   "pointerUp", "behaviours", "comment"},
+                   "pointerUp", "behaviours", "comment", "children", "parent"},
                   "");
         ObjectImpl& o = rt_.newObject(templates_);
         objects_[e.fullId] = &o;
-        auto bad = [&](const std::string& key) { return [&, key](const std::string& p) { fail(e, "'" + key + "'", p); }; };
+        auto bad = [&](const char* key) {
+            return [&, key](const std::string& p) { fail(e, std::string("'") + key + "'", p); };
+        };
         o.fileId = e.fullId;
         o.name_ = get<std::string>(e, d, "name", d.value("id", std::string()), "");
         o.tag_ = get<std::string>(e, d, "tag", std::string("Untagged"), "");
         o.layer_ = get<int>(e, d, "layer", 0, "");
         if (o.layer_ < 0 || o.layer_ > 31) fail(e, "'layer'", "a layer is 0 to 31");
         o.active_ = get<bool>(e, d, "active", true, "");
-        o.local_.position = vec3(d.value("position", json()), {}, bad("position"));
+        o.local_.position = vec3(member(d, "position"), {}, bad("position"));
         o.local_.rotation = get<float>(e, d, "rotation", 0.f, "");
-        o.local_.scale = vec3(d.value("scale", json()), {1, 1, 1}, bad("scale"));
+        o.local_.scale = vec3(member(d, "scale"), {1, 1, 1}, bad("scale"));
     }
 
     void link(Entry& e) {
@@ -341,7 +382,7 @@ private:
     }
 
     void components(Entry& e) {
-        const json& d = e.def;
+        const json& d = *e.def;
         ObjectImpl& o = *objects_[e.fullId];
         const fs::path& content = rt_.contentDir();
         if (d.contains("body")) {
@@ -376,9 +417,9 @@ private:
                 cd.shape = get<std::string>(e, c, "shape", std::string("box"), place + " ");
                 if (cd.shape != "box" && cd.shape != "circle" && cd.shape != "capsule" && cd.shape != "polygon")
                     fail(e, place + " 'shape'", "expected box, circle, capsule or polygon, got '" + cd.shape + "'");
-                cd.size = vec2(c.value("size", json()), {1, 1}, bad);
+                cd.size = vec2(member(c, "size"), {1, 1}, bad);
                 if (cd.size.x <= 0 || cd.size.y <= 0) fail(e, place + " 'size'", "must be positive");
-                cd.offset = vec2(c.value("offset", json()), {}, bad);
+                cd.offset = vec2(member(c, "offset"), {}, bad);
                 if (cd.shape == "polygon") {
                     if (!c.contains("points") || !c["points"].is_array() || c["points"].size() < 3 ||
                         c["points"].size() > 8)
@@ -401,12 +442,12 @@ private:
             checkKeys(e, s, {"name", "order", "size", "color"}, "sprite");
             auto sr = std::make_unique<SpriteRenderer>();
             sr->sprite = get<std::string>(e, s, "name", std::string(), "sprite ");
-            if (!sr->sprite.empty() && !assetExists(content, "sprites", sr->sprite, ".png"))
+            if (!sr->sprite.empty() && !rt_.hasSprite(sr->sprite))
                 fail(e, "sprite 'name'", "no sprite '" + sr->sprite + "' in content/sprites");
             sr->order = get<int>(e, s, "order", 0, "sprite ");
             auto bad = [&](const std::string& p) { fail(e, "sprite", p); };
-            sr->size = vec2(s.value("size", json()), {1, 1}, bad);
-            color(s.value("color", json()), sr->color, bad);
+            sr->size = vec2(member(s, "size"), {1, 1}, bad);
+            color(member(s, "color"), sr->color, bad);
             o.sprite_ = std::move(sr);
         }
         if (d.contains("animator")) {
@@ -423,7 +464,7 @@ private:
             checkKeys(e, a, {"clip", "loop", "playOnStart"}, "audio");
             o.audio_ = std::make_unique<AudioSourceImpl>(rt_, o.name_);
             o.audio_->clip.name = get<std::string>(e, a, "clip", std::string(), "audio ");
-            if (o.audio_->clip && soundFile(content, o.audio_->clip.name).empty())
+            if (o.audio_->clip && !rt_.hasSound(o.audio_->clip.name))
                 fail(e, "audio 'clip'", "no sound '" + o.audio_->clip.name + "' in content/sounds");
             o.audio_->loop = get<bool>(e, a, "loop", false, "audio ");
             o.audio_->playOnStart = get<bool>(e, a, "playOnStart", false, "audio ");
@@ -433,13 +474,13 @@ private:
             checkKeys(e, c, {"size", "background"}, "camera");
             o.camera_ = std::make_unique<CameraDef>();
             o.camera_->size = get<float>(e, c, "size", 5.f, "camera ");
-            color(c.value("background", json()), o.camera_->background, [&](const std::string& p) { fail(e, "camera", p); });
+            color(member(c, "background"), o.camera_->background, [&](const std::string& p) { fail(e, "camera", p); });
         }
         widget(e, o);
     }
 
     void widget(Entry& e, ObjectImpl& o) {
-        const json& d = e.def;
+        const json& d = *e.def;
         const bool any = d.contains("canvas") || d.contains("rect") || d.contains("button") || d.contains("text") ||
                          d.contains("image") || d.contains("pointerDown") || d.contains("pointerUp");
         if (!any) return;
@@ -448,7 +489,7 @@ private:
             const json& c = d["canvas"];
             checkKeys(e, c, {"reference", "match", "order"}, "canvas");
             w->isCanvas = true;
-            w->canvas.reference = vec2(c.value("reference", json()), {1920, 1080}, [&](const std::string& p) { fail(e, "canvas", p); });
+            w->canvas.reference = vec2(member(c, "reference"), {1920, 1080}, [&](const std::string& p) { fail(e, "canvas", p); });
             w->canvas.match = get<float>(e, c, "match", 0.5f, "canvas ");
             w->canvas.order = get<int>(e, c, "order", 0, "canvas ");
         }
@@ -457,11 +498,11 @@ private:
             checkKeys(e, r, {"anchorMin", "anchorMax", "anchor", "pivot", "size", "position"}, "rect");
             auto bad = [&](const std::string& p) { fail(e, "rect", p); };
             if (r.contains("anchor")) w->rect.anchorMin = w->rect.anchorMax = vec2(r["anchor"], {0.5f, 0.5f}, bad);
-            w->rect.anchorMin = vec2(r.value("anchorMin", json()), w->rect.anchorMin, bad);
-            w->rect.anchorMax = vec2(r.value("anchorMax", json()), w->rect.anchorMax, bad);
-            w->rect.pivot = vec2(r.value("pivot", json()), {0.5f, 0.5f}, bad);
-            w->rect.size = vec2(r.value("size", json()), {100, 100}, bad);
-            w->rect.position = vec2(r.value("position", json()), {}, bad);
+            w->rect.anchorMin = vec2(member(r, "anchorMin"), w->rect.anchorMin, bad);
+            w->rect.anchorMax = vec2(member(r, "anchorMax"), w->rect.anchorMax, bad);
+            w->rect.pivot = vec2(member(r, "pivot"), {0.5f, 0.5f}, bad);
+            w->rect.size = vec2(member(r, "size"), {100, 100}, bad);
+            w->rect.position = vec2(member(r, "position"), {}, bad);
         }
         w->raycast = get<bool>(e, d, "raycast", true, "");
         if (d.contains("button")) {
@@ -476,16 +517,16 @@ private:
             w->text->text_ = get<std::string>(e, t, "text", std::string(), "text ");
             w->text->fontSize = get<float>(e, t, "size", 40.f, "text ");
             w->text->align = get<std::string>(e, t, "align", std::string("center"), "text ");
-            color(t.value("color", json()), w->text->color, [&](const std::string& p) { fail(e, "text", p); });
+            color(member(t, "color"), w->text->color, [&](const std::string& p) { fail(e, "text", p); });
         }
         if (d.contains("image")) {
             const json& im = d["image"];
             checkKeys(e, im, {"sprite", "color"}, "image");
             w->image = std::make_unique<ImageImpl>(o);
             w->image->sprite_ = get<std::string>(e, im, "sprite", std::string(), "image ");
-            if (!w->image->sprite_.empty() && !assetExists(rt_.contentDir(), "sprites", w->image->sprite_, ".png"))
+            if (!w->image->sprite_.empty() && !rt_.hasSprite(w->image->sprite_))
                 fail(e, "image 'sprite'", "no sprite '" + w->image->sprite_ + "' in content/sprites");
-            color(im.value("color", json()), w->image->color, [&](const std::string& p) { fail(e, "image", p); });
+            color(member(im, "color"), w->image->color, [&](const std::string& p) { fail(e, "image", p); });
         }
         o.widget_ = std::move(w);
     }
@@ -506,7 +547,7 @@ private:
     }
 
     void behaviours(Entry& e) {
-        const json& d = e.def;
+        const json& d = *e.def;
         if (!d.contains("behaviours")) return;
         ObjectImpl& o = *objects_[e.fullId];
         if (!d["behaviours"].is_array()) fail(e, "'behaviours'", "expected an array");
@@ -529,7 +570,7 @@ private:
                     if (!fi->isPublic) fail(e, place, "the field is private and cannot be set from a scene");
                     try {
                         FieldValue v = fieldFromJson(*it, fi->type, [&](const json& r) { return resolveRef(e, r); });
-                        if (auto* s = std::get_if<SoundClip>(&v); s && *s && soundFile(rt_.contentDir(), s->name).empty())
+                        if (auto* s = std::get_if<SoundClip>(&v); s && *s && !rt_.hasSound(s->name))
                             throw std::runtime_error("no sound '" + s->name + "' in content/sounds");
                         fi->set(*b, v);
                     } catch (const LoadError&) {
@@ -539,7 +580,7 @@ private:
                     }
                 }
             }
-            o.behaviours_.push_back({std::move(b), false});
+            o.addBehaviour(std::move(b), info->hooks);
         }
     }
 
@@ -568,7 +609,7 @@ private:
     }
 
     void bindings(Entry& e) {
-        const json& d = e.def;
+        const json& d = *e.def;
         ObjectImpl& o = *objects_[e.fullId];
         if (!o.widget_) return;
         if (d.contains("button") && d["button"].contains("onClick"))
@@ -580,8 +621,10 @@ private:
     Runtime& rt_;
     bool templates_;
     std::vector<Entry> entries_;
-    std::set<std::string> ids_;
-    std::map<std::string, ObjectImpl*> objects_;
+    std::vector<std::shared_ptr<const json>> parsed_;  // the prefabs' parses, shared
+    std::vector<std::unique_ptr<json>> docs_;          // objects a prefab instance changed, copied
+    std::unordered_set<std::string> ids_;
+    std::unordered_map<std::string, ObjectImpl*> objects_;
 };
 
 }  // namespace
@@ -596,7 +639,9 @@ std::map<int, std::string> readBuildList(const fs::path& contentDir) {
 }
 
 std::map<int, std::string> readBuildListFile(const fs::path& file) {
-    json doc = readJson(file);
+    std::string bytes;
+    const auto parsed = parsedContentFile(file, bytes);
+    const json& doc = *parsed;
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_object())
         throw LoadError(file.string(), "", "expected {\"scenes\": {\"0\": \"scenes/....json\", ...}}");
     std::map<int, std::string> out;
@@ -632,12 +677,13 @@ auto namingTheFile(const std::string& file, F&& f) {
 }  // namespace
 
 void loadSceneFile(Runtime& rt, const fs::path& file) {
-    namingTheFile(file.string(), [&] { Builder(rt, false).build(readJson(file), file.string()); });
+    namingTheFile(file.string(), [&] { Builder(rt, false).build(*readJson(rt, file), file.string()); });
 }
 
 ObjectImpl& loadPrefabTemplate(Runtime& rt, const std::string& file) {
     const fs::path path = rt.contentDir() / file;
-    ObjectImpl* root = namingTheFile(path.string(), [&] { return Builder(rt, true).build(readJson(path), path.string()); });
+    ObjectImpl* root =
+        namingTheFile(path.string(), [&] { return Builder(rt, true).build(*readJson(rt, path), path.string()); });
     if (!root) throw LoadError(path.string(), "", "the prefab has no objects");
     return *root;
 }
@@ -723,7 +769,7 @@ void copyBehaviours(Runtime& rt, const CopyMap& map) {
                 remap(v);
                 f.set(*b, v);
             }
-            to->behaviours_.push_back({std::move(b), false});
+            to->addBehaviour(std::move(b), info->hooks);
         }
         if (from->widget_ && to->widget_) {
             auto fix = [&](std::vector<Binding>& list) {

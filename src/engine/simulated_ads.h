@@ -31,13 +31,14 @@ struct AdRecord {
     std::string error;
 };
 
-/// One call the game made, whether or not it took effect.
+/// One call the game made, whether or not it took effect. The game may call
+/// every frame, so the texts are the SDK's own constants, not copies.
 struct AdCall {
     int frame = 0;
-    std::string call;     // "initialise", "show"
-    std::string kind;     // "interstitial" or "rewarded"; "" for "initialise"
-    std::string outcome;  // initialise: "initialised", "already initialised", "no network";
-                          // show: "shown", "not ready", "failed"
+    const char* call = "";     // "initialise", "show"
+    const char* kind = "";     // "interstitial" or "rewarded"; "" for "initialise"
+    const char* outcome = "";  // initialise: "initialised", "already initialised", "no network";
+                               // show: "shown", "not ready", "failed"
 };
 
 class SimulatedAds final : public sh::Ads {

@@ -1,11 +1,16 @@
 #include "flow/tavsangirisscript.h"
 
+#include <iterator>
+
 #include "common/names.h"
 #include "common/sound.h"
 
 namespace {
 constexpr float kOopsAfter = 16.5f;
 constexpr float kMoving = 0.01f;  // vertical speeds within this leave the animation alone
+// The bools the update sets every frame, in the order setBools clears them, then "idle".
+constexpr const char* kPoseNames[] = {"down", "down2", "jump", "jump2", "idle"};
+constexpr int kIdle = 4;
 constexpr float kHopX = 6000, kHopY = 10000;  // times the physics step
 }  // namespace
 
@@ -13,20 +18,19 @@ void tavsangirisscript::onStart() {
     oops = game().loadSound("oops");
     audioSource = object().audio();
     animator = object().animator();
+    if (animator)
+        for (std::size_t i = 0; i < std::size(kPoseNames); ++i) poseParams[i] = animator->param(kPoseNames[i]);
     fizik = object().body();
 }
 
 void tavsangirisscript::setBools(bool jump, bool jump2, bool down, bool down2) {
     if (!animator) return;
     // Cleared first, then the one that is set, as the states expect.
-    const struct {
-        const char* name;
-        bool on;
-    } order[] = {{"down", down}, {"down2", down2}, {"jump", jump}, {"jump2", jump2}};
-    for (auto& p : order)
-        if (!p.on) animator->setBool(p.name, false);
-    for (auto& p : order)
-        if (p.on) animator->setBool(p.name, true);
+    const bool on[] = {down, down2, jump, jump2};
+    for (int i = 0; i < 4; ++i)
+        if (!on[i]) animator->setBool(poseParams[i], false);
+    for (int i = 0; i < 4; ++i)
+        if (on[i]) animator->setBool(poseParams[i], true);
 }
 
 void tavsangirisscript::update() {
@@ -46,7 +50,7 @@ void tavsangirisscript::update() {
     }
     if (idle && idlebool) {
         setBools(false, false, false, false);
-        if (animator) animator->setBool("idle", true);
+        if (animator) animator->setBool(poseParams[kIdle], true);
     }
 }
 

@@ -18,6 +18,7 @@ private:
     sh::AudioSource* audioSource = nullptr;
     sh::SoundClip oops;
     float time = 0;  // seconds of game time since the scene started
+    sh::AnimatorParam poseParams[5];  // "down", "down2", "jump", "jump2", "idle": looked up once
 
 public:
     void onStart() override;

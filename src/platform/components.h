@@ -1,6 +1,7 @@
 #pragma once
 // Components that game code reaches through an object. Each is owned by the
 // engine and lives as long as its object.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,14 @@ public:
     virtual bool isPlaying() const = 0;
 };
 
+/// A parameter of an animator looked up by name once (Animator::param), so
+/// that a behaviour setting it every frame does no lookup by name.
+struct AnimatorParam {
+    std::string name;
+    int index = -1;                // -1: the controller has no parameter of this name
+    std::uint64_t controller = 0;  // which controller the index belongs to; never reused
+};
+
 /// An animation state machine driven by named bool and trigger parameters.
 /// An unknown parameter name writes one warning to the developer log.
 class Animator {
@@ -64,6 +73,13 @@ public:
     virtual bool getBool(std::string_view name) const = 0;
     virtual void setTrigger(std::string_view name) = 0;
     virtual std::string_view state() const = 0;
+
+    /// Looks a parameter up for the forms below, which act exactly as the
+    /// named ones (an unknown name warns when it is used, not here). A handle
+    /// from another animator's controller is looked up by its name.
+    virtual AnimatorParam param(std::string_view name) const = 0;
+    virtual void setBool(const AnimatorParam& p, bool value) = 0;
+    virtual void setTrigger(const AnimatorParam& p) = 0;
 };
 
 /// A UI button: click bindings run only while it is interactable.

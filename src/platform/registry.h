@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <variant>
 #include <vector>
@@ -99,8 +100,32 @@ struct SceneNeeds {
     int ownSceneFirst = -1, ownSceneLast = -1;  // the build indices its own scene may have, or -1
 };
 
+/// The per-frame and per-step hooks a class overrides: the engine leaves out
+/// the calls of the others, which would do nothing.
+enum Hook : unsigned {
+    HookFixedUpdate = 1,
+    HookUpdate = 2,
+    HookLateUpdate = 4,
+    HookContactStay = 8,
+    HookTriggerStay = 16,
+    AllHooks = 31,
+};
+
+template <class T>
+constexpr unsigned overriddenHooks() {
+    unsigned h = 0;
+    // &T::update names Behaviour::update unless T (or a class between) declares its own.
+    if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Behaviour::*)()>) h |= HookFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::update), void (Behaviour::*)()>) h |= HookUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Behaviour::*)()>) h |= HookLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::onContactStay), void (Behaviour::*)(const Contact&)>) h |= HookContactStay;
+    if constexpr (!std::is_same_v<decltype(&T::onTriggerStay), void (Behaviour::*)(const Contact&)>) h |= HookTriggerStay;
+    return h;
+}
+
 struct ClassInfo {
     std::string name;
+    unsigned hooks = AllHooks;  // see Hook
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Behaviour>()> create;
     std::vector<FieldInfo> fields;
@@ -243,6 +268,7 @@ struct Registered {
         info.name = name;
         info.type = typeid(T);
         info.create = [] { return std::make_unique<T>(); };
+        info.hooks = overriddenHooks<T>();
         Describe<T> d(info);
         T::describe(d);
         ClassRegistry::instance().add(std::move(info));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,11 @@ constexpr float kCameraFollow = 0.6f;  // share of the remaining distance closed
 constexpr float kStill = 0.1f;         // speeds below this count as standing still
 constexpr float kFailedPanelDelay = 0.8f;  // game seconds from the death to the failed panel
 
-// The ten standing, rising and falling bools, right-facing then left-facing.
+// The ten standing, rising and falling bools, right-facing then left-facing
+// (tavsankontrol::Pose numbers them).
 constexpr const char* kPoseBools[] = {"idle", "jump", "jump2", "down", "down2",
                                       "idlesol", "jumpsol", "jump2sol", "downsol", "down2sol"};
+static_assert(std::size(kPoseBools) == 2 * tavsankontrol::kLeft);
 // The same ten in the order the death clears them.
 constexpr const char* kDeathClearOrder[] = {"idlesol", "downsol", "down2sol", "jump2sol", "jumpsol",
                                             "idle",    "down",    "down2",    "jump2",    "jump"};
@@ -42,6 +45,8 @@ void tavsankontrol::onStart() {
     p.ignoreLayerCollision(sh::layers::ThrownCarrots, sh::layers::LivingRabbit, true);
     p.ignoreLayerCollision(sh::layers::LivingEnemies, sh::layers::LivingRabbit, false);
     animator = object().animator();
+    if (animator)
+        for (std::size_t i = 0; i < std::size(kPoseBools); ++i) poseParams[i] = animator->param(kPoseBools[i]);
     kamera = g.findWithTag(sh::tags::MainCamera);
     const sh::Vec3 here = object().position();
     if (ziplamayeri) ziplamayeriIlkPos = ziplamayeri->position() - here;
@@ -183,7 +188,7 @@ void tavsankontrol::yonkontrol() {
         object().setLocalScale({-1, 1, 1});
     else if (sx == -1 && jumpactiveornot)
         object().setLocalScale({1, 1, 1});
-    selectAnimation(facingRight() ? "idle" : "idlesol");
+    selectAnimation(Idle, facingRight());
 }
 
 void tavsankontrol::atakkontrol() {
@@ -234,25 +239,25 @@ void tavsankontrol::animasyonkontrol() {
     const bool right = facingRight();
     if (!jumpactiveornot && v.y > kStill) {
         if (jump1)
-            selectAnimation(right ? "jump" : "jumpsol");
+            selectAnimation(Jump, right);
         else
-            selectAnimation(right ? "jump2" : "jump2sol");
+            selectAnimation(Jump2, right);
     } else if (!jumpactiveornot && v.y < -kStill) {
         if (jump1)
-            selectAnimation(right ? "down" : "downsol");
+            selectAnimation(Down, right);
         else
-            selectAnimation(right ? "down2" : "down2sol");
+            selectAnimation(Down2, right);
     } else if (jumpactiveornot && std::fabs(v.x) < kStill && std::fabs(v.y) < kStill) {
-        selectAnimation(right ? "idle" : "idlesol");
+        selectAnimation(Idle, right);
     }
 }
 
-void tavsankontrol::selectAnimation(const char* name) {
+void tavsankontrol::selectAnimation(Pose pose, bool right) {
     if (!animator) return;
-    const std::string_view chosen = name;
-    for (const char* b : kPoseBools)
-        if (chosen != b) animator->setBool(b, false);
-    animator->setBool(chosen, true);
+    const int chosen = pose + (right ? 0 : kLeft);
+    for (int i = 0; i < 2 * kLeft; ++i)
+        if (i != chosen) animator->setBool(poseParams[i], false);
+    animator->setBool(poseParams[chosen], true);
 }
 
 void tavsankontrol::resetGauge() {

@@ -5,6 +5,12 @@
 #include "platform/registry.h"
 
 class tavsankontrol : public sh::Behaviour {
+public:
+    /// The standing, rising and falling poses; kLeft on is the same pose facing left.
+    enum Pose { Idle, Jump, Jump2, Down, Down2 };
+    static constexpr int kLeft = 5;
+
+private:
     // Fields in the order the scenes and the scenario runner list them; the
     // access sections follow that order.
     sh::Body* fizik = nullptr;
@@ -51,6 +57,7 @@ public:
 private:
     sh::Animator* animator = nullptr;
     sh::AudioSource* audioSource = nullptr;
+    sh::AnimatorParam poseParams[2 * kLeft];  // the pose bools, looked up once
 
 public:
     sh::SoundClip jumpSound;
@@ -87,7 +94,7 @@ private:
     /// Shows the empty gauge hidden and forgets its fill.
     void resetGauge();
     /// Sets one of the ten standing, rising and falling bools, clearing the others.
-    void selectAnimation(const char* name);
+    void selectAnimation(Pose pose, bool right);
     bool facingRight() const;
     sh::Routine havucat();
     /// The first frame of a dead rabbit: death animation, one life, the panel on its way.

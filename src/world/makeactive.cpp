@@ -11,7 +11,10 @@ void makeactive::onTriggerEnter(const sh::Contact& c) {
 
 void makeactive::update() {
     // Runs from the scene's start, whether or not the area was entered.
-    const tavsankontrol* rabbit = tavsan ? tavsan->get<tavsankontrol>() : nullptr;
+    if (tavsan != rabbitOf) {
+        rabbitOf = tavsan;
+        rabbit = tavsan ? tavsan->get<tavsankontrol>() : nullptr;
+    }
     if (rabbit && rabbit->havucsayisi > 0 && onetime2) {
         onetime2 = false;
         if (bb) bb->setActive(true);

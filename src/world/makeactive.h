@@ -3,6 +3,8 @@
 // the trigger area, `bb` when the rabbit first carries a carrot.
 #include "platform/registry.h"
 
+class tavsankontrol;
+
 class makeactive : public sh::Behaviour {
 public:
     sh::Object* aa = nullptr;
@@ -16,6 +18,9 @@ public:
 
 private:
     bool onetime2 = true;
+    // The rabbit's behaviour, found once per `tavsan` rather than every frame.
+    sh::Object* rabbitOf = nullptr;
+    const tavsankontrol* rabbit = nullptr;
 
 public:
     void update() override;

@@ -196,6 +196,42 @@ TEST_F(RabbitAnimator, WrongParameterWarnsOncePerNameAndChangesNothing) {
     EXPECT_EQ(log.lines.back(), "Animator on 'monster': no bool parameter 'foo'");
 }
 
+// Handles looked up once act exactly as the names: the same values, the same
+// warnings at the same moments; one from another controller goes by its name.
+TEST_F(RabbitAnimator, HandlesActExactlyAsNames) {
+    const auto elsewhere = controllerFrom(R"({"parameters": {"idle": {"type": "trigger"}, "a": {"type": "bool"}},
+        "clips": {"c": {"frames": ["x"], "fps": 1}}, "states": [{"name": "s", "clip": "c"}]})");
+    const AnimatorImpl stranger(elsewhere, log, "stranger");
+    LinesLog byNameLog;
+    AnimatorImpl byName(controller, byNameLog, "tavsan");
+    const struct {
+        const char* name;
+        bool trigger;
+        bool value;
+        bool foreign;  // the handle comes from the other controller
+    } steps[] = {{"jump", false, true, false}, {"idle", false, false, false}, {"attack", true, true, false},
+                 {"foo", false, true, false},  {"foo", false, false, false}, {"attack", false, true, false},
+                 {"idle", true, true, false},  {"idle", false, true, true},  {"dead", true, true, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const sh::AnimatorParam handle = step.foreign ? stranger.param(step.name) : anim.param(step.name);
+        if (step.trigger) {
+            anim.setTrigger(handle);
+            byName.setTrigger(step.name);
+        } else {
+            anim.setBool(handle, step.value);
+            byName.setBool(step.name, step.value);
+        }
+        EXPECT_EQ(anim.parameterValues(), byName.parameterValues());
+        EXPECT_EQ(log.lines, byNameLog.lines);
+    }
+    EXPECT_EQ(log.lines.size(), 3u);  // foo once, attack as a bool, idle as a trigger
+    anim.evaluate(0.1f);
+    byName.evaluate(0.1f);
+    EXPECT_EQ(anim.state(), "dead");
+    EXPECT_EQ(anim.state(), byName.state());
+}
+
 TEST_F(RabbitAnimator, FreshCopyStartsOverOnTheSameController) {
     anim.setBool("idle", false);
     anim.setBool("jump", true);

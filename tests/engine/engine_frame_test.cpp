@@ -116,6 +116,28 @@ private:
     }
 };
 
+/// Overrides only its start and its after-update hook.
+class efsparse : public sh::Behaviour {
+public:
+    void onStart() override { trace().push_back({frameOf(game()), &object(), "start", 0}); }
+    void lateUpdate() override { trace().push_back({frameOf(game()), &object(), "late", 0}); }
+    static void describe(sh::Describe<efsparse>&) {}
+};
+
+/// Turns on the behaviours of `wake` in the physics step of frame `atFrame`.
+class efwaker : public sh::Behaviour {
+public:
+    sh::Object* wake = nullptr;
+    int atFrame = 3;
+    void fixedUpdate() override {
+        if (wake && frameOf(game()) == atFrame)
+            for (int i = 0; i < wake->behaviourCount(); ++i) wake->behaviour(i).setEnabled(true);
+    }
+    static void describe(sh::Describe<efwaker>& d) { d.pub("wake", &efwaker::wake).pub("atFrame", &efwaker::atFrame); }
+};
+
+sh::Registered<efsparse> registeredSparse("efsparse");
+sh::Registered<efwaker> registeredWaker("efwaker");
 sh::Registered<efprobe> registeredProbe("efprobe");
 sh::Registered<efspawner> registeredSpawner("efspawner");
 
@@ -252,6 +274,16 @@ TEST_F(EngineFrame, InactiveObjectsAndDisabledBehavioursGetNoHooksUntilTurnedOn)
     w.run(1);
     EXPECT_EQ(count(&sleeper, "start"), 1);  // once, however often it comes back
     EXPECT_EQ(count(&sleeper, "update"), 2);
+}
+
+TEST_F(EngineFrame, ABehaviourTurnedOnStartsInThatStageEvenWithoutItsHook) {
+    World w("hooks.json");
+    w.run(2, 0.02f);
+    EXPECT_TRUE(entriesOf(&w.obj("lazy")).empty());
+    w.run(1, 0.02f);  // turned on in this frame's physics step by an object before it: starts later in that step
+    EXPECT_EQ(inFrame(3), (std::vector<std::string>{"probe fixed", "lazy start", "probe update", "probe late", "lazy late"}));
+    w.run(1, 0.02f);
+    EXPECT_EQ(inFrame(4), (std::vector<std::string>{"probe fixed", "probe update", "probe late", "lazy late"}));
 }
 
 // ---- copies -----------------------------------------------------------------

@@ -334,6 +334,38 @@ TEST(FilePreferences, WritesAreSeenAtOnceAndReachTheFileOnCommit) {
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p.json"});
 }
 
+
+TEST(FilePreferences, WritesThatChangeNothingOnDiskMakeNoSave) {
+    TempDir dir;
+    Quiet q;
+    const fs::path file = dir.path() / "p.json";
+    FilePreferences prefs(file, q.log);
+    prefs.setInt("cansayisi", 5);
+    prefs.setString("age", "c");
+    ASSERT_TRUE(prefs.commit());
+    struct stat saved {};
+    ASSERT_EQ(::stat(file.c_str(), &saved), 0);
+    auto sameFile = [&] {
+        struct stat now {};
+        return ::stat(file.c_str(), &now) == 0 && now.st_ino == saved.st_ino;  // a save renames a new file in
+    };
+
+    prefs.setInt("cansayisi", 5);  // the value it already has
+    prefs.setString("age", "c");
+    EXPECT_FALSE(prefs.pending());
+    prefs.setInt("cansayisi", 4);  // changed and changed back within a frame
+    prefs.setInt("cansayisi", 5);
+    prefs.setInt("age", 1);        // another kind, then the text again
+    prefs.setString("age", "c");
+    EXPECT_TRUE(prefs.commit());
+    EXPECT_FALSE(prefs.pending());
+    EXPECT_TRUE(sameFile());
+
+    prefs.setInt("cansayisi", 4);  // a real change is saved
+    EXPECT_TRUE(prefs.commit());
+    EXPECT_FALSE(sameFile());
+    EXPECT_EQ(nlohmann::json::parse(readFile(file)), prefs.snapshot());
+}
 TEST(FilePreferences, OpenRemovesOnlyStaleTemporariesOfItsOwnStore) {
     TempDir dir;
     Quiet q;

@@ -116,6 +116,16 @@ async function intoLevelOne(page) {
 test('the start menu appears with the age question, drawn at the device pixel ratio', async () => {
   const { context, page, errors } = await open();
   figures.firstFrameMs = Math.round(await page.evaluate(() => window.springhareFirstFrame));
+  // What the first frame waited on: the code and the content pack, then the sprites it shows.
+  await page.waitForFunction(() => window.springhareWholeFrame, null, { timeout: 10000 });
+  Object.assign(figures, await page.evaluate(() => ({
+    readyMs: Math.round(window.springhareReady),
+    sceneLoadedMs: Math.round(window.springhareStarted),
+    wholeFrameMs: Math.round(window.springhareWholeFrame),
+    responseEndMs: Object.fromEntries(performance.getEntriesByType('resource')
+      .filter((r) => /\.(wasm|data|js)$/.test(r.name))
+      .map((r) => [r.name.replace(/^.*\//, ''), Math.round(r.responseEnd)])),
+  })));
   const p = await probe(page, 'AgePlace');
   assert.equal(p.scene, 0);
   assert.equal(p.object.active, true);

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_limits.h"
+
 namespace sh::engine::desktop {
 
 namespace fs = std::filesystem;
@@ -48,26 +50,32 @@ std::string problemWith(const json& doc, WindowSettings& out) {
 
 }  // namespace
 
+std::optional<WindowSettings> parseWindowSettings(std::string_view text, const WindowSettings& defaults,
+                                                  std::string& problem) {
+    // The nesting limit of every reader of outside files (engine/json_limits.h).
+    if (std::string deep = nestingProblem(text); !deep.empty()) return problem = "not valid JSON (" + deep + ")", std::nullopt;
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {
+        return problem = std::string("not valid JSON (") + e.what() + ")", std::nullopt;
+    }
+    WindowSettings s = defaults;
+    if (problem = problemWith(doc, s); !problem.empty()) return std::nullopt;
+    return s;
+}
+
 WindowSettings loadWindowSettings(const fs::path& file, const WindowSettings& defaults,
                                   const std::function<void(const std::string&)>& log) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return defaults;
     auto damaged = [&](const std::string& problem) {
         if (log) log("window settings: " + file.string() + ": " + problem + "; using the defaults");
         return defaults;
     };
-    if (!fs::is_regular_file(file, ec)) return damaged("not a regular file");
-    std::ifstream in(file);
-    if (!in) return damaged("cannot be read");
-    json doc;
-    try {
-        doc = json::parse(in);
-    } catch (const json::exception& e) {
-        return damaged(std::string("not valid JSON (") + e.what() + ")");
-    }
-    WindowSettings s = defaults;
-    if (std::string p = problemWith(doc, s); !p.empty()) return damaged(p);
-    return s;
+    std::string text, error, problem;
+    bool missing = false;
+    if (!readRegularFile(file.string(), text, error, missing)) return missing ? defaults : damaged(error);
+    if (auto s = parseWindowSettings(text, defaults, problem)) return *s;
+    return damaged(problem);
 }
 
 bool saveWindowSettings(const fs::path& file, const WindowSettings& s, std::string& error) {

@@ -3,7 +3,9 @@
 // fullscreen), kept apart from the game's preference store. No SDL here.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace sh::engine::desktop {
 
@@ -24,6 +26,13 @@ std::filesystem::path windowSettingsPath();
 /// gives `defaults` and one line to `log` naming the file and the problem.
 WindowSettings loadWindowSettings(const std::filesystem::path& file, const WindowSettings& defaults,
                                   const std::function<void(const std::string&)>& log);
+
+/// The settings a file's text holds, over `defaults`; nothing, with `problem`
+/// set, when it is not JSON (or nested too deep) or holds anything else than
+/// {"width", "height", "fullscreen"} in range. Reads no file: the fuzz target
+/// and the loader share it.
+std::optional<WindowSettings> parseWindowSettings(std::string_view text, const WindowSettings& defaults,
+                                                  std::string& problem);
 
 /// Writes the file whole (a temporary file renamed over it); false with
 /// `error` set when it cannot.

@@ -1,43 +1,15 @@
 #include "web_preferences.h"
 
-#include <climits>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "browser.h"
 #include "engine/calendar.h"
+#include "engine/preferences.h"
 
 namespace sh::engine::web {
 
 using nlohmann::json;
-
-namespace {
-
-// The problem that keeps a parsed text from being a store, or "".
-std::string readStore(const json& doc, std::map<std::string, int, std::less<>>& ints,
-                      std::map<std::string, std::string, std::less<>>& texts) {
-    if (!doc.is_object()) return "the top level is not an object";
-    for (const auto& [member, value] : doc.items()) {
-        if (member != "ints" && member != "texts") return "unexpected member \"" + member + "\"";
-        if (!value.is_object()) return "\"" + member + "\" is not an object";
-    }
-    if (auto it = doc.find("ints"); it != doc.end())
-        for (const auto& [key, value] : it->items()) {
-            if (!value.is_number_integer() || value.get<std::int64_t>() < INT_MIN || value.get<std::int64_t>() > INT_MAX ||
-                (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT_MAX)))
-                return "ints: \"" + key + "\" is not a 32-bit integer";
-            ints.emplace(key, value.get<int>());
-        }
-    if (auto it = doc.find("texts"); it != doc.end())
-        for (const auto& [key, value] : it->items()) {
-            if (!value.is_string()) return "texts: \"" + key + "\" is not a string";
-            if (ints.count(key)) return "\"" + key + "\" is both an int and a text";
-            texts.emplace(key, value.get<std::string>());
-        }
-    return {};
-}
-
-}  // namespace
 
 WebPreferences::WebPreferences(std::string key, sh::Log& log) : key_(std::move(key)), log_(log) { load(); }
 
@@ -51,37 +23,47 @@ void WebPreferences::load() {
     }
     const std::string text = raw;
     std::free(raw);
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {
-        return keepAside(text, std::string("is not valid JSON (") + e.what() + ")");
-    }
-    const std::string problem = readStore(doc, ints_, texts_);
-    if (!problem.empty()) keepAside(text, "is not a preference store (" + problem + ")");
+    // Read as the desktop reads its file: a damaged store keeps every key that still reads correctly.
+    StoreContents read = parseStoreText(text);
+    ints_ = std::move(read.ints);
+    texts_ = std::move(read.texts);
+    if (read.problem.empty()) return;
+    const std::size_t kept = ints_.size() + texts_.size();
+    // The carried-over keys replace the original only once it is safe beside it.
+    if (keepAside(text, read.problem, kept) && kept > 0) save();
 }
 
-void WebPreferences::keepAside(const std::string& text, const std::string& reason) {
-    ints_.clear();
-    texts_.clear();
+bool WebPreferences::keepAside(const std::string& text, const std::string& reason, std::size_t kept) {
     std::string stamp;
     for (char c : formatMoment(EngineCalendar::systemNow())) {
         if (c == ' ') stamp += '-';
         else if (c != '-' && c != ':') stamp += c;
     }
-    const std::string aside = key_ + ".damaged-" + stamp;
+    const std::string base = key_ + ".damaged-" + stamp;
+    std::string aside = base;
+    // A second damage within the same second must not overwrite the first copy.
+    for (int n = 2;; ++n) {
+        char probe[64] = {0};
+        char* taken = sh_js_store_get(aside.c_str(), probe);
+        if (!taken) break;
+        std::free(taken);
+        aside = base + "-" + std::to_string(n);
+    }
     char error[128] = {0};
-    const bool kept = sh_js_store_set(aside.c_str(), text.c_str(), error);
+    const bool done = sh_js_store_set(aside.c_str(), text.c_str(), error);
     log_.write("Preferences: the store in localStorage[\"" + key_ + "\"] " + reason + "; " +
-               (kept ? "kept aside as \"" + aside + "\"" : "it could not be kept aside (" + std::string(error) + ")") +
-               "; starting with defaults");
+               (done ? "kept aside as \"" + aside + "\"" : "it could not be kept aside (" + std::string(error) + ")") +
+               "; " + (kept == 0 ? std::string("starting with defaults")
+                                 : "kept the " + std::to_string(kept) + " keys that read correctly"));
+    return done;
 }
 
 void WebPreferences::save() {
     json ints = json::object(), texts = json::object();
     for (const auto& [k, v] : ints_) ints[k] = v;
     for (const auto& [k, v] : texts_) texts[k] = v;
-    const std::string text = json{{"ints", ints}, {"texts", texts}}.dump();
+    // As the desktop store: bytes that are not UTF-8 are written as U+FFFD rather than throwing.
+    const std::string text = json{{"ints", ints}, {"texts", texts}}.dump(-1, ' ', false, json::error_handler_t::replace);
     char error[128] = {0};
     if (sh_js_store_set(key_.c_str(), text.c_str(), error)) {
         refused_ = false;

@@ -12,9 +12,11 @@ namespace sh::engine::web {
 
 class WebPreferences final : public sh::Preferences {
 public:
-    /// Reads the store under `key`. One that cannot be read or is not a store
-    /// is kept aside under "<key>.damaged-<UTC yyyymmdd-hhmmss>", logged, and
-    /// the store starts empty.
+    /// Reads the store under `key` as the desktop store reads its file. One
+    /// that cannot be read or is not a whole store is kept aside under
+    /// "<key>.damaged-<UTC yyyymmdd-hhmmss>" and logged; every key in it that
+    /// still reads correctly is carried over and saved at once (only once the
+    /// copy aside is written).
     WebPreferences(std::string key, sh::Log& log);
 
     int getInt(std::string_view key, int fallback = 0) const override;
@@ -27,7 +29,8 @@ public:
 
 private:
     void load();
-    void keepAside(const std::string& text, const std::string& reason);
+    /// True when the damaged text is stored aside.
+    bool keepAside(const std::string& text, const std::string& reason, std::size_t kept);
     void save();
 
     std::string key_;

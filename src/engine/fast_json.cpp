@@ -1,0 +1,261 @@
+#include "fast_json.h"
+
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+namespace sh::engine {
+
+using nlohmann::json;
+
+namespace {
+
+class Reader {
+public:
+    Reader(std::string_view text, int maxDepth) : p_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth) {}
+
+    bool document(json& out) {
+        space();
+        if (!value(out, 0)) return false;
+        space();
+        return p_ == end_;
+    }
+
+private:
+    void space() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    bool literal(const char* word, std::size_t n) {
+        if (std::size_t(end_ - p_) < n || std::string_view(p_, n) != std::string_view(word, n)) return false;
+        p_ += n;
+        return true;
+    }
+
+    bool value(json& out, int depth) {
+        if (p_ == end_) return false;
+        switch (*p_) {
+            case '{': return object(out, depth + 1);
+            case '[': return array(out, depth + 1);
+            case '"': {
+                std::string s;
+                if (!string(s)) return false;
+                out = std::move(s);
+                return true;
+            }
+            case 't':
+                out = true;
+                return literal("true", 4);
+            case 'f':
+                out = false;
+                return literal("false", 5);
+            case 'n':
+                out = nullptr;
+                return literal("null", 4);
+            default: return number(out);
+        }
+    }
+
+    bool object(json& out, int depth) {
+        if (depth > maxDepth_) return false;
+        ++p_;  // '{'
+        out = json::object();
+        auto& members = out.get_ref<json::object_t&>();
+        space();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            if (p_ == end_ || *p_ != '"') return false;
+            std::string key;
+            if (!string(key)) return false;
+            space();
+            if (p_ == end_ || *p_ != ':') return false;
+            ++p_;
+            space();
+            json v;
+            if (!value(v, depth)) return false;
+            // A key given twice keeps its last value there; that parser decides it.
+            if (!members.emplace(std::move(key), std::move(v)).second) return false;
+            space();
+            if (p_ == end_) return false;
+            if (*p_ == ',') {
+                ++p_;
+                space();
+                continue;
+            }
+            if (*p_ != '}') return false;
+            ++p_;
+            return true;
+        }
+    }
+
+    bool array(json& out, int depth) {
+        if (depth > maxDepth_) return false;
+        ++p_;  // '['
+        space();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            out = json::array();
+            return true;
+        }
+        // Items gather on a stack shared by every array being read, so each
+        // array is allocated once at its size.
+        const std::size_t first = items_.size();
+        for (;;) {
+            json item;  // not read in place: an array inside it grows the stack
+            if (!value(item, depth)) return false;
+            items_.push_back(std::move(item));
+            space();
+            if (p_ == end_) return false;
+            if (*p_ == ',') {
+                ++p_;
+                space();
+                continue;
+            }
+            if (*p_ != ']') return false;
+            ++p_;
+            out = json::array_t(std::make_move_iterator(items_.begin() + std::ptrdiff_t(first)),
+                                std::make_move_iterator(items_.end()));
+            items_.resize(first);
+            return true;
+        }
+    }
+
+    static bool continuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+
+    // UTF-8 as RFC 3629 has it: no overlong forms, no surrogates, nothing past U+10FFFF.
+    bool multibyte() {
+        const auto* u = reinterpret_cast<const unsigned char*>(p_);
+        const std::size_t left = std::size_t(end_ - p_);
+        const unsigned char c = u[0];
+        std::size_t n;
+        unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
+        if (c >= 0xC2 && c <= 0xDF) n = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else
+            return false;
+        if (left < n || u[1] < lo || u[1] > hi) return false;
+        for (std::size_t i = 2; i < n; ++i)
+            if (!continuation(u[i])) return false;
+        p_ += n;
+        return true;
+    }
+
+    bool string(std::string& out) {
+        ++p_;  // '"'
+        for (;;) {
+            const char* run = p_;
+            while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20 &&
+                   static_cast<unsigned char>(*p_) < 0x80)
+                ++p_;
+            out.append(run, p_);
+            if (p_ == end_) return false;
+            const unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c >= 0x80) {
+                const char* start = p_;
+                if (!multibyte()) return false;
+                out.append(start, p_);
+                continue;
+            }
+            // A backslash.
+            if (end_ - p_ < 2) return false;
+            char e;
+            switch (p_[1]) {
+                case '"': e = '"'; break;
+                case '\\': e = '\\'; break;
+                case '/': e = '/'; break;
+                case 'b': e = '\b'; break;
+                case 'f': e = '\f'; break;
+                case 'n': e = '\n'; break;
+                case 'r': e = '\r'; break;
+                case 't': e = '\t'; break;
+                default: return false;  // \u and anything else
+            }
+            out.push_back(e);
+            p_ += 2;
+        }
+    }
+
+    static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+    bool number(json& out) {
+        const char* start = p_;
+        const bool negative = p_ != end_ && *p_ == '-';
+        if (negative) ++p_;
+        if (p_ == end_ || !digit(*p_)) return false;
+        if (*p_ == '0') ++p_;
+        else
+            while (p_ != end_ && digit(*p_)) ++p_;
+        bool integer = true;
+        if (p_ != end_ && *p_ == '.') {
+            integer = false;
+            ++p_;
+            if (p_ == end_ || !digit(*p_)) return false;
+            while (p_ != end_ && digit(*p_)) ++p_;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            integer = false;
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ == end_ || !digit(*p_)) return false;
+            while (p_ != end_ && digit(*p_)) ++p_;
+        }
+        if (integer) {
+            // Non-negative integers are unsigned, negative ones signed, as that parser keeps them.
+            std::uint64_t magnitude = 0;
+            const auto r = std::from_chars(start + (negative ? 1 : 0), p_, magnitude);
+            if (r.ec != std::errc() || r.ptr != p_) return false;
+            if (!negative) {
+                out = magnitude;
+                return true;
+            }
+            if (magnitude > std::uint64_t(1) << 63) return false;
+            out = magnitude == std::uint64_t(1) << 63 ? INT64_MIN : -std::int64_t(magnitude);
+            return true;
+        }
+        // As that parser reads a number: strtod in the C library's locale,
+        // with its decimal point in place of the dot.
+        std::string token(start, p_);
+        if (const char point = *std::localeconv()->decimal_point; point != '.')
+            for (char& c : token)
+                if (c == '.') c = point;
+        char* used = nullptr;
+        const double d = std::strtod(token.c_str(), &used);
+        if (used != token.c_str() + token.size() || !std::isfinite(d)) return false;
+        out = d;
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+    int maxDepth_;
+    std::vector<json> items_;
+};
+
+}  // namespace
+
+bool parseJsonFast(std::string_view text, json& out, int maxDepth) {
+    return Reader(text, maxDepth).document(out);
+}
+
+}  // namespace sh::engine

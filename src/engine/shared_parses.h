@@ -1,0 +1,28 @@
+#pragma once
+// Parses of content files shared by every runtime of the process (the game's
+// scenes, a solver's thousands of hosts): a file is parsed again only when
+// its bytes change.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace sh::engine {
+
+class AnimatorController;
+
+/// Reads a JSON content file into `bytes` and returns its parse, made now or
+/// taken from an earlier read of the same bytes. Throws LoadError naming the
+/// file when it cannot be read or is not JSON.
+std::shared_ptr<const nlohmann::json> parsedContentFile(const std::filesystem::path& file, std::string& bytes);
+
+/// The controller in `file`, checked as AnimatorController::load checks it
+/// (and throwing its errors), parsed once while the file's bytes stay the same.
+std::shared_ptr<const AnimatorController> sharedController(const std::filesystem::path& file);
+
+/// Forgets every shared parse, so that the next load of each file reads it
+/// as a freshly started process does (the benchmarks' first loads).
+void dropSharedParses();
+
+}  // namespace sh::engine
