@@ -91,7 +91,8 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
                 std::vector<Window> windows;
                 const auto windowsStart = std::chrono::steady_clock::now();
                 const long long searchTries = pool.tries() - triesBefore;
-                if (!allStars) windows = holdWindows(level, found.play.actions, pool);
+                long long windowPlays = 0;
+                if (!allStars) windows = holdWindows(level, found.play.actions, pool, &windowPlays);
                 const double windowsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - windowsStart).count();
                 writeAtomically(fileFor(o, level, kind), r.text);
                 int jumps = 0;
@@ -102,7 +103,7 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
                         {"search_seconds", std::round(searchSeconds * 10) / 10}, {"search_tries", searchTries}};
                 if (!allStars) {
                     part["windows_seconds"] = std::round(windowsSeconds * 10) / 10;
-                    part["windows_tries"] = pool.tries() - triesBefore - searchTries;
+                    part["windows_plays"] = windowPlays;
                 }
                 if (borrowed) part["note"] = "the search for the finish alone found none; this is the three-star play-through";
                 if (!allStars) {
