@@ -131,7 +131,7 @@ std::vector<Action> movesOfTier(int tier, const engine::RabbitState& s, int wait
     // full cycle of the slowest moving thing. Only from a landing that has not
     // waited already: with the later tiers' waits they cover every half second.
     // They stay even where nothing near moves: what they wait for may be far.
-    if (tier == 2 && !waited)
+    if (tier == 3 && !waited)
         for (int w = kLongWaitStep; w <= kLongWaitMax; w += kLongWaitStep) out.push_back({false, false, w, 0});
     if (!waitsMatter && waits[0] > 0) return out;
     for (int shoot = 0; shoot <= (s.carrots > 0 ? 1 : 0); ++shoot)
@@ -359,7 +359,7 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
             std::vector<Action> actions = node->actions;
             actions.push_back(m);
             // A long wait is held back by its length: most landings need none.
-            const float penalty = m.hold == 0 && m.wait >= kLongWaitStep ? kTierPenalty * float(m.wait) / kLongWaitStep : 0;
+            const float penalty = m.hold == 0 && m.wait >= kLongWaitStep ? 2 * kTierPenalty * float(m.wait) / kLongWaitStep : 0;
             add(std::move(actions), tries[pick], waited, penalty);
         }
         if (node->tier + 1 < kTiers) {
