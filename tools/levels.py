@@ -87,6 +87,10 @@ class Level:
         return obj
 
 
+def is_per_variant(value):
+    return isinstance(value, dict) and bool(set(value.keys()) - {"comment"}) and set(value.keys()) - {"comment"} <= set(VARIANTS)
+
+
 def resolve(value, variant, where):
     """A value written {"a": .., "b": .., "c": ..} takes the variant's entry; anything else stands."""
     if isinstance(value, dict):
@@ -96,7 +100,14 @@ def resolve(value, variant, where):
                 raise DesignError("%s: a per-variant value needs all of a, b and c, has %s"
                                   % (where, ", ".join(sorted(keys))))
             return resolve(value[variant], variant, where)
-        return {k: resolve(v, variant, where) for k, v in value.items()}
+        # A variant's null leaves the key out, as if it were never written.
+        out = {}
+        for k, v in value.items():
+            r = resolve(v, variant, where)
+            if r is None and is_per_variant(v):
+                continue
+            out[k] = r
+        return out
     if isinstance(value, list):
         return [resolve(v, variant, where) for v in value]
     return value

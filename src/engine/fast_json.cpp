@@ -1,5 +1,6 @@
 #include "fast_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
@@ -235,13 +236,22 @@ private:
         }
         // As that parser reads a number: strtod in the C library's locale,
         // with its decimal point in place of the dot.
-        std::string token(start, p_);
+        const std::size_t n = std::size_t(p_ - start);
+        char small[64];
+        std::string large;
+        char* token = small;
+        if (n >= sizeof small) {
+            large.assign(start, n);
+            token = large.data();
+        } else {
+            std::copy(start, p_, small);
+            small[n] = '\0';
+        }
         if (const char point = *std::localeconv()->decimal_point; point != '.')
-            for (char& c : token)
-                if (c == '.') c = point;
+            std::replace(token, token + n, '.', point);
         char* used = nullptr;
-        const double d = std::strtod(token.c_str(), &used);
-        if (used != token.c_str() + token.size() || !std::isfinite(d)) return false;
+        const double d = std::strtod(token, &used);
+        if (used != token + n || !std::isfinite(d)) return false;
         out = d;
         return true;
     }

@@ -280,6 +280,7 @@ private:
         fs::create_directories(tempDir_);
         o.prefsFile = tempDir_ / "preferences.json";
         host_ = std::make_unique<Host>(o);
+        host_->ads().keepRecords(true);  // events/ads and events/ad_calls read them
         if (doc.contains("prefs")) {
             if (!doc["prefs"].is_object()) throw Malformed("\"prefs\" maps keys to integers or texts");
             for (auto it = doc["prefs"].begin(); it != doc["prefs"].end(); ++it) setPref(it.key(), *it);

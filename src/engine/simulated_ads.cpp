@@ -22,7 +22,7 @@ SimulatedAds::SimulatedAds(AdSettings settings, const sh::Application& app)
 
 void SimulatedAds::initialise() {
     const char* outcome = initialised_ ? "already initialised" : !app_.networkReachable() ? "no network" : "initialised";
-    calls_.push_back(AdCall{frame_, "initialise", "", outcome});
+    if (keepRecords_) calls_.push_back(AdCall{frame_, "initialise", "", outcome});
     if (initialised_ || !app_.networkReachable()) return;
     initialised_ = true;
     record(nullptr, "initialise");
@@ -54,14 +54,14 @@ void SimulatedAds::setRewardedHandler(sh::AdHandler h) { rewarded_.handler = std
 void SimulatedAds::show(Kind& kind) {
     record(&kind, "show");
     if (kind.state != State::Ready || covering()) {
-        calls_.push_back(AdCall{frame_, "show", kind.name, "not ready"});
+        if (keepRecords_) calls_.push_back(AdCall{frame_, "show", kind.name, "not ready"});
         queue(kind, AdEvent::ShowFailed, "Not ready");
         return;
     }
     const bool rewarded = &kind == &rewarded_;
     const auto outcome = settings_.rewardedOutcome;
     const bool fails = rewarded && outcome == AdSettings::Outcome::Fail;
-    calls_.push_back(AdCall{frame_, "show", kind.name, fails ? "failed" : "shown"});
+    if (keepRecords_) calls_.push_back(AdCall{frame_, "show", kind.name, fails ? "failed" : "shown"});
     if (fails) {
         // A failed show still uses the advert up.
         queue(kind, AdEvent::ShowFailed, settings_.failError);
@@ -155,7 +155,7 @@ void SimulatedAds::queue(Kind& kind, int code, std::string error) {
 }
 
 void SimulatedAds::record(const Kind* kind, std::string what, int code, std::string error) {
-    records_.push_back(AdRecord{frame_, kind != nullptr ? kind->name : "", std::move(what), code, std::move(error)});
+    if (keepRecords_) records_.push_back(AdRecord{frame_, kind != nullptr ? kind->name : "", std::move(what), code, std::move(error)});
 }
 
 }  // namespace sh::engine

@@ -78,6 +78,9 @@ public:
 
     // For the scenario runner.
     void setFrame(int frame) { frame_ = frame; }
+    /// Keeps the records and calls below. Off in the game itself: the game asks
+    /// every frame, and a record of every ask would grow for as long as it runs.
+    void keepRecords(bool on) { keepRecords_ = on; }
     /// An event of `kind` ("interstitial" or "rewarded") as a real SDK may
     /// send it at any time, delivered by the next update. False for another kind.
     bool inject(const std::string& kind, int code, std::string error = {});
@@ -115,6 +118,7 @@ private:
     Kind interstitial_;
     Kind rewarded_;
     bool initialised_ = false;
+    bool keepRecords_ = false;
     double now_ = 0;
     int frame_ = 0;
     std::vector<Event> pending_;

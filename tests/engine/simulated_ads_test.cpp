@@ -20,6 +20,7 @@ class AdsTest : public ::testing::Test {
 protected:
     void make(AdSettings settings) {
         ads = std::make_unique<SimulatedAds>(std::move(settings), app);
+        ads->keepRecords(keep);
         ads->setInterstitialHandler([this](int code, const std::string& error) {
             handled.push_back("interstitial " + std::to_string(code) + " " + error);
         });
@@ -44,6 +45,7 @@ protected:
     }
 
     EngineApplication app;
+    bool keep = true;
     std::unique_ptr<SimulatedAds> ads;
     Strings handled;
     int frame = 0;
@@ -212,4 +214,19 @@ TEST_F(AdsTest, NothingElseIsReadyWhileAnAdvertCoversTheGame) {
     EXPECT_EQ(Strings(all.begin() + 3, all.end()),
               (Strings{"1 rewarded show", "1 interstitial show", "2 rewarded Shown", "2 interstitial ShowFailed (Not ready)",
                        "5 rewarded Rewarded", "5 rewarded Closed", "5 rewarded Loaded"}));
+}
+
+// The game asks for adverts every frame: unless the runner asks for the
+// records, none are kept, or they would grow for as long as the game runs.
+TEST_F(AdsTest, KeepsNoRecordsUnlessAsked) {
+    keep = false;
+    make({.interstitialReadyAfter = 1.f, .rewardedReadyAfter = std::nullopt, .duration = 2.f});
+    for (int i = 0; i < 100; ++i) {
+        ads->initialise();
+        ads->showInterstitial();
+        run(1);
+    }
+    EXPECT_TRUE(ads->records().empty());
+    EXPECT_TRUE(ads->calls().empty());
+    EXPECT_TRUE(ads->initialised());
 }

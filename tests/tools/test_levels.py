@@ -57,6 +57,14 @@ class Builds(unittest.TestCase):
             self.assertEqual(objs["s"]["position"][0], x)
             self.assertEqual("k" in objs, v == "c")
 
+    def test_a_variants_null_leaves_the_key_out(self):
+        d = with_pieces({"kind": "platform", "id": "ferry", "x": 12, "top": 0, "move": "sideways",
+                         "phase": {"a": 1.5, "b": None, "c": None}})
+        for v, fields in (("a", {"canavarTime": 1.5}), ("b", None)):
+            scene, _ = expand(d, v)
+            ferry = {o["id"]: o for o in scene["objects"][1:]}["ferry"]
+            self.assertEqual(ferry["behaviours"][0].get("fields"), fields)
+
     def test_hidden_ground_keeps_the_spikes_below_it(self):
         scene, _ = expand(with_pieces({"kind": "ground", "id": "bridge", "span": [11, 13], "hidden": True}))
         objs = {o["id"]: o for o in scene["objects"][1:]}

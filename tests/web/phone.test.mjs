@@ -218,24 +218,41 @@ test('portrait shows the turn screen and the game stands still', async () => {
   await context.close();
 });
 
-test('a damaged store is kept aside and the game starts with defaults', async () => {
-  const context = await browser.newContext(phone);
-  await context.addInitScript((k) => {
-    if (!sessionStorage.getItem('seeded')) {
-      sessionStorage.setItem('seeded', '1');
-      localStorage.setItem(k, '{"ints": {"cansayisi": 3}, "texts": {"age": ');
+test('a damaged store is kept aside unchanged, and its readable keys are carried over', async () => {
+  const cases = [
+    // Not JSON at all: nothing to carry over, the age gate of a fresh store.
+    { text: '{"ints": {"cansayisi": 3}, "texts": {"age": ', ageGate: true, kept: false },
+    // One key of the wrong kind: the others are kept, so the saved age group skips the gate.
+    { text: '{"ints": {"cansayisi": 3, "kacincibolum": "two"}, "texts": {"age": "c"}}', ageGate: false,
+      kept: true },
+  ];
+  for (const c of cases) {
+    const context = await browser.newContext(phone);
+    await context.addInitScript(([k, text]) => {
+      if (!sessionStorage.getItem('seeded')) {
+        sessionStorage.setItem('seeded', '1');
+        localStorage.setItem(k, text);
+      }
+    }, [STORE, c.text]);
+    const page = await context.newPage();
+    await page.goto(url);
+    await started(page);
+    const p = await until(page, c.ageGate ? 'AgePlace' : 'StartButton', (p) => p.object?.active,
+      c.ageGate ? 'the age gate of a fresh store' : 'the start menu of the carried-over store');
+    assert.equal(p.scene, 0);
+    assert.equal((await probe(page, 'AgePlace')).object.active, c.ageGate);
+    const store = await page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
+    const aside = Object.keys(store).filter((k) => k.startsWith(STORE + '.damaged-'));
+    assert.equal(aside.length, 1, `kept aside: ${Object.keys(store)}`);
+    assert.equal(store[aside[0]], c.text);
+    // The carried-over keys are in the saved store (beside the ones the game sets at its start).
+    if (c.kept) {
+      const saved = JSON.parse(store[STORE]);
+      assert.equal(saved.ints.cansayisi, 3);
+      assert.equal(saved.texts.age, 'c');
     }
-  }, STORE);
-  const page = await context.newPage();
-  await page.goto(url);
-  await started(page);
-  const p = await until(page, 'AgePlace', (p) => p.object?.active, 'the age gate of a fresh store');
-  assert.equal(p.scene, 0);
-  const keys = await page.evaluate(() => Object.keys(localStorage));
-  const aside = keys.filter((k) => k.startsWith(STORE + '.damaged-'));
-  assert.equal(aside.length, 1, `kept aside: ${keys}`);
-  assert.match(await page.evaluate((k) => localStorage.getItem(k), aside[0]), /"cansayisi": 3/);
-  await context.close();
+    await context.close();
+  }
 });
 
 test('the simulated advert covers the game with its close control, and a tap on it closes the advert', async () => {

@@ -20,6 +20,7 @@ import os
 import shutil
 import subprocess
 import sys
+import urllib.parse
 from pathlib import Path
 
 SCENE_DATA = ("build.json", "scenes", "prefabs", "animators")
@@ -145,11 +146,16 @@ def menu_sprites(content, sprite_names):
     return sorted(n for n in sprite_names if n in found)
 
 
-def page(page_dir, site, code_name, sound_names):
+def page(page_dir, site, code_name, sound_names, first_sprites):
     for f in ("page.js", "page.css"):
         shutil.copyfile(page_dir / f, site / f)
     html = (page_dir / "index.html").read_text()
+    # The start menu's sprites are fetched while the code compiles and the scene is built,
+    # not only once the scene asks for them (the names as the page's encodeURIComponent spells them).
+    preload = "".join('<link rel="preload" href="sprites/{}.webp" as="image">\n'.format(
+        urllib.parse.quote(n, safe="-_.!~*'()")) for n in first_sprites)
     html = html.replace("@CODE@", code_name).replace("@SOUNDS@", json.dumps(sound_names))
+    html = html.replace("@PRELOAD@\n", preload)
     (site / "index.html").write_text(html)
     manifest = {
         "name": "Spring Hare",
@@ -209,16 +215,17 @@ def main():
     def publish(where, code):
         for ext in ("js", "wasm"):
             shutil.copyfile(o.code / "{}.{}".format(code, ext), where / "{}.{}".format(code, ext))
-        page(o.page, where, code, sound_names)
+        page(o.page, where, code, sound_names, menu)
         return service_worker(o.page, where)
 
+    menu = menu_sprites(o.content, sprite_names)
     version, files = publish(site, "springhare")
 
     code = gz(site / "springhare.wasm") + gz(site / "springhare.js") + gz(site / "page.js")
-    menu = code + gz(site / "content.data") + gz(site / "content.js") + gz(site / "index.html") + \
-        gz(site / "page.css") + sum(gz(site / "sprites" / (n + ".webp")) for n in menu_sprites(o.content, sprite_names))
+    start = code + gz(site / "content.data") + gz(site / "content.js") + gz(site / "index.html") + \
+        gz(site / "page.css") + sum(gz(site / "sprites" / (n + ".webp")) for n in menu)
     pack = sum(gz(site / f) for f in files)
-    sizes = {"version": version, "code_gzip": code, "start_menu_gzip": menu, "site_gzip": pack,
+    sizes = {"version": version, "code_gzip": code, "start_menu_gzip": start, "site_gzip": pack,
              "sprites_gzip": sum(gz(site / "sprites" / (n + ".webp")) for n in sprite_names),
              "sounds_gzip": sum(gz(site / "sounds" / (n + ".mp3")) for n in sound_names),
              "files": len(files)}
@@ -226,7 +233,7 @@ def main():
     kb = lambda n: "{:.0f} kB".format(n / 1000)
     print("phone build {}: code {} (budget 300 kB), start menu {} (budget 1500 kB), "
           "whole site {} (budget 3000 kB), gzip -9; {} files".format(
-              version, kb(code), kb(menu), kb(pack), len(files)))
+              version, kb(code), kb(start), kb(pack), len(files)))
 
     if o.test_site:
         # The same site with the test hook's build of the code, for the browser tests only.
