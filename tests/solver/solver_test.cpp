@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "bot.h"
 #include "engine/scenario.h"
@@ -56,6 +57,50 @@ TEST(SolverMoves, EndAsTheLevelMakesThem) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(resultName(firstMove(c.level, c.move, s.dir)), std::string(resultName(c.expected))) << "hold " << c.move.hold;
+}
+
+TEST(SolverMoves, PlayTheSceneAsItWasWhenTheSolveBegan) {
+    Scratch s;
+    fs::copy_file(fs::path(SH_TEST_FIXTURES) / "solver" / "open.json", s.dir / "open.json");
+    std::ofstream(s.dir / "build.json") << R"({"scenes": {"3": "open.json"}})";
+    LevelRef level{1, 'c', s.dir / "build.json"};
+    pin(level, s.dir / "pinned");
+    EXPECT_EQ(pinnedSceneChanged(level), "");
+    {
+        // A designer regenerates the scene half-way: its spiked pit is gone.
+        std::ifstream in(s.dir / "open.json");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string spikes = "\"tag\": \"enemy\"";
+        text.replace(text.find(spikes), spikes.size(), "\"tag\": \"yer\"");
+        std::ofstream(s.dir / "open.json", std::ios::trunc) << text;
+    }
+    EXPECT_EQ(firstMove(level, {false, false, 0, 60}, s.dir / "run"), Result::Died);
+    EXPECT_EQ(firstMove({1, 'c', s.dir / "build.json"}, {false, false, 0, 60}, s.dir / "run"), Result::Landed);
+    EXPECT_NE(pinnedSceneChanged(level).find("open.json changed"), std::string::npos) << pinnedSceneChanged(level);
+}
+
+// Every try is played again from the start, so a play must repeat frame for
+// frame: on a level with a moving platform, in two runs at once on two threads.
+TEST(SolverMoves, RepeatFrameForFrame) {
+    Scratch s;
+    const std::vector<Action> moves = {{false, false, 0, 40}, {true, false, 30, 28}, {true, false, 200, 72}, {false, false, 60, 0}};
+    auto trace = [&](const char* dir) {
+        std::vector<float> t;
+        LevelRun run(ferry().index(), 'c', s.dir / dir, kBuildList);
+        settle(run);
+        for (const Action& a : moves) {
+            perform(run, a);
+            const auto r = run.rabbit();
+            t.insert(t.end(), {float(run.frameCount()), r.position.x, r.position.y, r.velocity.x, r.velocity.y});
+        }
+        return t;
+    };
+    std::vector<float> first, second;
+    std::thread other([&] { second = trace("b"); });
+    first = trace("a");
+    other.join();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(trace("c"), first);
 }
 
 TEST(SolverRecordings, ReplayInTheScenarioRunnerAndReportWindows) {

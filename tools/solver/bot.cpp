@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <unistd.h>
+
 namespace sh::solver {
 
 namespace {
@@ -49,15 +51,22 @@ std::string describeMoves(const std::vector<Action>& moves) {
     return out.empty() ? "(the start)" : out;
 }
 
-BotReport botCheck(const LevelRef& level, const BotOptions& opt, Pool& pool) {
+BotReport botCheck(const LevelRef& asked, const BotOptions& opt, Pool& pool) {
     BotReport rep;
+    LevelRef level = asked;
+    const std::filesystem::path pinned = scratchRoot() / ("springhare-bot-" + std::to_string(::getpid()));
+    pin(level, pinned);
+    struct Unpin {
+        std::filesystem::path dir;
+        ~Unpin() { std::error_code ec; std::filesystem::remove_all(dir, ec); }
+    } unpin{pinned};
     // The bot's own play, one move at a time from the start.
     Rng rng(opt.seed * 1000003u + std::uint32_t(level.index()));
     std::vector<Action> moves;
     Play play;
     engine::LevelLayout layout;
     pool.run(1, [&](int, const std::filesystem::path& dir) {
-        LevelRun run(level.index(), level.variant, dir, level.buildList);
+        LevelRun run(level.index(), level.variant, dir, level.runList());
         play.outcomes.push_back(settle(run));
         layout = engine::readLayout(run.rt());
         while (int(moves.size()) < opt.moves && play.outcomes.back().result == Result::Landed) {

@@ -19,6 +19,7 @@ using namespace sh::solver;
 int usage(std::ostream& out, int code) {
     out << "usage: springhare-solve --level N [--variant a|b|c] [options]   solve level N (every variant)\n"
            "       springhare-solve --all [options]                          solve all ninety\n"
+           "       springhare-solve --levels 7,12b,15 [options]              solve those (a number: its three variants)\n"
            "       springhare-solve --bot (--all | --level N [--variant V]) [--seed S] [--moves M] [--witness W]\n"
            "options: --jobs J (threads; default one per core), --budget N (landings tried, default 600),\n"
            "         --out DIR (default content/levels/recordings), --build-list FILE (default content/build.json)\n"
@@ -34,12 +35,30 @@ bool number(const std::string& s, int& out) {
     return true;
 }
 
+/// "7,12b,15": level 7's three variants, 12 (b), level 15's three.
+bool parseLevels(const std::string& list, std::vector<std::pair<int, char>>& out) {
+    std::size_t at = 0;
+    while (at <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        std::string item = list.substr(at, comma - at);
+        std::string variants = "abc";
+        if (!item.empty() && (item.back() == 'a' || item.back() == 'b' || item.back() == 'c'))
+            variants = item.substr(item.size() - 1), item.pop_back();
+        int n = 0;
+        if (!number(item, n) || n < 1 || n > 30) return false;
+        for (char v : variants) out.push_back({n, v});
+        at = comma + 1;
+    }
+    return !out.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int level = 0, jobs = 0, budget = 600, seed = 1, moves = 12, witness = 60;
     std::string variants = "abc";
     bool all = false, bot = false;
+    std::vector<std::pair<int, char>> listed;
     std::filesystem::path buildList;
     SolveOptions so;
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -55,6 +74,9 @@ int main(int argc, char** argv) {
             if (variants != "a" && variants != "b" && variants != "c") return usage(std::cerr, 2);
         }
         else if (a == "--all") all = true;
+        else if (a == "--levels") {
+            if (i + 1 >= args.size() || !parseLevels(args[++i], listed)) return usage(std::cerr, 2);
+        }
         else if (a == "--bot") bot = true;
         else if (a == "--jobs") { if (!value(jobs) || jobs < 0) return usage(std::cerr, 2); }
         else if (a == "--budget") { if (!value(budget) || budget < 1) return usage(std::cerr, 2); }
@@ -66,12 +88,16 @@ int main(int argc, char** argv) {
         else if (a == "--help" || a == "-h") return usage(std::cout, 0);
         else return usage(std::cerr, 2);
     }
-    if (all == (level != 0)) return usage(std::cerr, 2);
+    if (int(all) + int(level != 0) + int(!listed.empty()) != 1) return usage(std::cerr, 2);
     so.maxExpansions = budget;
 
     std::vector<LevelRef> levels;
-    for (int n = all ? 1 : level; n <= (all ? 30 : level); ++n)
-        for (char v : variants) levels.push_back({n, v, buildList});
+    if (!listed.empty()) {
+        for (auto [n, v] : listed) levels.push_back({n, v, buildList});
+    } else {
+        for (int n = all ? 1 : level; n <= (all ? 30 : level); ++n)
+            for (char v : variants) levels.push_back({n, v, buildList});
+    }
 
     Pool pool(unsigned(jobs), scratchRoot() / ("springhare-solve-pool-" + std::to_string(::getpid())));
     int failed = 0;

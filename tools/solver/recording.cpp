@@ -27,7 +27,7 @@ json stepJson(const Step& s) {
 }  // namespace
 
 Recording record(const LevelRef& level, const std::vector<Action>& actions, bool allStars, const fs::path& scratch) {
-    LevelRun run(level.index(), level.variant, scratch, level.buildList);
+    LevelRun run(level.index(), level.variant, scratch, level.runList());
     Recording r;
     r.play = replay(run, actions);
     const Outcome& end = r.play.outcomes.back();

@@ -8,9 +8,57 @@
 #include <stdexcept>
 #include <tuple>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "engine/objects.h"
+#include "engine/scene_loader.h"
 
 namespace sh::solver {
+
+std::size_t MovesHash::operator()(const std::vector<Action>& m) const {
+    std::size_t h = m.size();
+    for (const Action& a : m)
+        h = h * 1000003u ^ (std::size_t(a.hold) | std::size_t(a.wait) << 8 | std::size_t(a.turn) << 30 | std::size_t(a.shoot) << 31);
+    return h;
+}
+
+namespace {
+std::string bytesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+}  // namespace
+
+void pin(LevelRef& level, const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    // The scene found as the runtime finds it (engine/runtime.cpp, loadSceneNow).
+    const bool named = !level.buildList.empty();
+    const fs::path listFile = named ? level.buildList : fs::path(SH_CONTENT_DIR) / "build.json";
+    const auto list = engine::readBuildListFile(listFile);
+    auto it = list.find(level.index());
+    if (it == list.end()) return;  // left to the run, which says so as the game would
+    fs::path scene = it->second;
+    if (!named) scene = fs::path(SH_CONTENT_DIR) / scene;
+    else if (!fs::exists(scene)) scene = listFile.parent_path() / scene;
+    const std::string bytes = bytesOf(scene);
+    fs::create_directories(dir);
+    const fs::path copy = fs::absolute(dir / ("scene-" + std::to_string(level.index()) + ".json"));
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes;
+    const fs::path pinnedList = dir / ("build-" + std::to_string(level.index()) + ".json");
+    std::ofstream(pinnedList, std::ios::trunc) << nlohmann::json{{"scenes", {{std::to_string(level.index()), copy.string()}}}}.dump();
+    level.pinned = pinnedList;
+    level.scene = scene;
+    level.sceneHash = std::hash<std::string>{}(bytes);
+}
+
+std::string pinnedSceneChanged(const LevelRef& level) {
+    if (level.pinned.empty() || std::hash<std::string>{}(bytesOf(level.scene)) == level.sceneHash) return {};
+    return level.scene.string() + " changed while the solver worked on " + level.name() + "; solve it again";
+}
 
 std::string LevelRef::name() const { return "level " + std::to_string(level) + " (" + std::string(1, variant) + ")"; }
 
@@ -25,10 +73,37 @@ using Key = std::tuple<int, int, int, int, int, int>;
 Key keyOf(const engine::RabbitState& s, int waited) {
     return {s.groundId, int(std::lround(s.position.x)), int(std::lround(s.position.y)), s.stars, s.carrots, waited};
 }
-/// Moves that end alike: the same ground, stars and carrots after the same turn, throw and wait.
-using Group = std::tuple<int, int, int, bool, bool, int>;
+/// Whether the rabbit stands on its ground's top rather than clinging to its
+/// side (touching a wall counts as ground to the rabbit, which may jump from there).
+bool onTop(const engine::RabbitState& s) { return s.position.x >= s.groundLeft && s.position.x <= s.groundRight; }
+/// Moves that end alike: the same ground (its top or its side), stars and
+/// carrots after the same turn, throw and wait.
+using Group = std::tuple<int, bool, int, int, bool, bool, int>;
 Group groupOf(const Action& a, const engine::RabbitState& s) {
-    return {s.groundId, s.stars, s.carrots, a.turn, a.shoot, a.wait};
+    return {s.groundId, onTop(s), s.stars, s.carrots, a.turn, a.shoot, a.wait};
+}
+
+/// Living monsters: bodies tagged "enemy" with a behaviour (not spikes), not
+/// on the dead bodies' layer.
+std::vector<Vec2> monstersOf(engine::Runtime& rt) {
+    std::vector<Vec2> out;
+    for (engine::ObjectImpl* o : rt.objects())
+        if (o->tag() == "enemy" && o->layer() != 10 && o->behaviourCount() > 0 && !o->destroyed && o->activeInHierarchy())
+            out.push_back({o->position().x, o->position().y});
+    return out;
+}
+
+constexpr float kThrowReach = 30.0f;  // units ahead a carrot is worth throwing at a monster
+constexpr float kThrowHeight = 6.0f;  // units above or below
+
+/// Whether a carrot thrown facing `facing` (+1 right, -1 left) from `at` can
+/// meet a monster: elsewhere a throw only spends a carrot.
+bool worthThrowing(Vec3 at, float facing, const std::vector<Vec2>& monsters) {
+    for (Vec2 m : monsters) {
+        const float ahead = (m.x - at.x) * facing;
+        if (ahead > -1.0f && ahead < kThrowReach && std::fabs(m.y - at.y) < kThrowHeight) return true;
+    }
+    return false;
 }
 
 constexpr int kLongWaitStep = 150;  // frames between the long waits offered from a landing
@@ -36,7 +111,8 @@ constexpr int kLongWaitMax = 720;   // 12 s: the longest cycle of a moving thing
 
 /// Moves tried from a landing, in tiers: each later tier is tried only when the
 /// search comes back to that landing, after the more promising ones.
-std::vector<Action> movesOfTier(int tier, const engine::RabbitState& s, int waited, bool waitsMatter) {
+std::vector<Action> movesOfTier(int tier, const engine::RabbitState& s, int waited, bool waitsMatter,
+                                const std::vector<Vec2>& monsters) {
     std::vector<int> waits, holds;
     switch (tier) {
         case 0: waits = {0}; for (int h = 16; h <= 80; h += 4) holds.push_back(h); break;
@@ -55,13 +131,15 @@ std::vector<Action> movesOfTier(int tier, const engine::RabbitState& s, int wait
     // full cycle of the slowest moving thing. Only from a landing that has not
     // waited already: with the later tiers' waits they cover every half second.
     // They stay even where nothing near moves: what they wait for may be far.
-    if (tier == 2 && !waited)
+    if (tier == 3 && !waited)
         for (int w = kLongWaitStep; w <= kLongWaitMax; w += kLongWaitStep) out.push_back({false, false, w, 0});
     if (!waitsMatter && waits[0] > 0) return out;
     for (int shoot = 0; shoot <= (s.carrots > 0 ? 1 : 0); ++shoot)
-        for (int turn = 0; turn <= 1; ++turn)
+        for (int turn = 0; turn <= 1; ++turn) {
+            if (shoot && !worthThrowing(s.position, (s.facing < 0 ? -1.0f : 1.0f) * (turn ? -1.0f : 1.0f), monsters)) continue;
             for (int w : waits)
                 for (int h : holds) out.push_back({turn == 1, shoot == 1, w, h});
+        }
     return out;
 }
 constexpr int kTiers = 4;
@@ -86,7 +164,7 @@ std::map<int, Vec3> bodiesNear(engine::Runtime& rt, Vec3 at) {
 }  // namespace
 
 bool stirsWhileWaiting(const LevelRef& level, const std::vector<Action>& prefix, const std::filesystem::path& scratch) {
-    LevelRun run(level.index(), level.variant, scratch, level.buildList);
+    LevelRun run(level.index(), level.variant, scratch, level.runList());
     const Play p = replay(run, prefix);
     if (p.actions.size() != prefix.size() || p.outcomes.back().result != Result::Landed) return true;
     const engine::RabbitState start = p.outcomes.back().at;
@@ -114,6 +192,7 @@ struct Node {
     std::vector<Action> actions;
     Outcome outcome;
     std::vector<Vec2> starsLeft;
+    std::vector<Vec2> monsters;
     int tier = 0;
     int waited = 0;  // frames of long waits that led to this landing without a jump
     int stirs = -1;  // whether anything near moves while the rabbit waits here: -1 not yet looked
@@ -132,14 +211,25 @@ struct Worse {
 
 Try tryMove(const LevelRef& level, const std::vector<Action>& prefix, const Outcome* expected, const Action& next,
             const std::filesystem::path& scratch) {
-    LevelRun run(level.index(), level.variant, scratch, level.buildList);
+    LevelRun run(level.index(), level.variant, scratch, level.runList());
     Play p = replay(run, prefix);
     const Outcome& last = p.outcomes.back();
-    if (p.actions.size() != prefix.size() || (expected && last.frame != expected->frame))
-        throw std::runtime_error(level.name() + ": a play-through did not replay the same way twice");
+    if (p.actions.size() != prefix.size() || (expected && last.frame != expected->frame)) {
+        // Name the move, so that the fault can be played again.
+        const Action& m = p.actions.empty() ? next : p.actions.back();
+        std::string why = level.name() + ": a play-through did not replay the same way twice: move " +
+                          std::to_string(p.actions.size()) + " of " + std::to_string(prefix.size()) + " (turn " +
+                          std::to_string(m.turn) + ", throw " + std::to_string(m.shoot) + ", wait " + std::to_string(m.wait) +
+                          ", hold " + std::to_string(m.hold) + ") ended " + resultName(last.result) + " at frame " +
+                          std::to_string(last.frame) + (expected ? ", first " + std::string(resultName(expected->result)) +
+                                                                     " at frame " + std::to_string(expected->frame) : std::string());
+        const std::string changed = pinnedSceneChanged(level);
+        throw std::runtime_error(why + (changed.empty() ? "" : " (" + changed + ")"));
+    }
     Try t;
     t.outcome = last.result == Result::Landed ? perform(run, next) : last;
     for (Vec2 s : engine::readLayout(run.rt()).stars) t.starsLeft.push_back(s);
+    t.monsters = monstersOf(run.rt());
     return t;
 }
 
@@ -149,12 +239,13 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
     Try start;
     engine::LevelLayout layout;
     pool.run(1, [&](int, const std::filesystem::path& dir) {
-        LevelRun run(level.index(), level.variant, dir, level.buildList);
+        LevelRun run(level.index(), level.variant, dir, level.runList());
         layout = engine::readLayout(run.rt());
         const Play p = replay(run, from);
         start.outcome = p.outcomes.back();
         if (p.actions.size() != from.size()) start.outcome.result = Result::Lost;
         start.starsLeft = engine::readLayout(run.rt()).stars;
+        start.monsters = monstersOf(run.rt());
     });
     if (!layout.hasFinish) return res.why = "the level has no finish place", res;
     if (start.outcome.result != Result::Landed)
@@ -188,14 +279,19 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
     std::priority_queue<Node*, std::vector<Node*>, Worse> open;
     std::set<Key> seen;
     long order = 0;
+    const Node* nearest = nullptr;  // the landing nearest the finish, for the designer
+    float nearestDistance = 0;
     auto add = [&](std::vector<Action> actions, const Try& t, int waited, float penalty) {
         auto n = std::make_unique<Node>();
         n->actions = std::move(actions);
         n->waited = waited;
         n->outcome = t.outcome;
         n->starsLeft = t.starsLeft;
+        n->monsters = t.monsters;
         n->score = score(t.outcome.at, t.starsLeft) + penalty;
         n->order = order++;
+        const float d = distance(t.outcome.at.position, layout.finish);
+        if (!nearest || d < nearestDistance) nearest = n.get(), nearestDistance = d;
         open.push(n.get());
         nodes.push_back(std::move(n));
     };
@@ -211,12 +307,26 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
             pool.run(1, [&](int, const std::filesystem::path& dir) {
                 node->stirs = stirsWhileWaiting(level, node->actions, dir) ? 1 : 0;
             });
-        const std::vector<Action> moves = movesOfTier(node->tier, node->outcome.at, node->waited, node->stirs != 0);
+        const std::vector<Action> moves = movesOfTier(node->tier, node->outcome.at, node->waited, node->stirs != 0, node->monsters);
         if (moves.empty()) --res.expansions;  // a tier left out costs nothing
         std::vector<Try> tries(moves.size());
-        pool.run(int(moves.size()), [&](int i, const std::filesystem::path& dir) {
-            tries[i] = tryMove(level, node->actions, &node->outcome, moves[i], dir);
+        std::vector<int> toPlay;
+        std::vector<Action> key = node->actions;
+        key.emplace_back();
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            key.back() = moves[i];
+            auto it = opt.cache ? opt.cache->find(key) : TryCache::iterator{};
+            if (opt.cache && it != opt.cache->end()) tries[i] = it->second;
+            else toPlay.push_back(int(i));
+        }
+        pool.run(int(toPlay.size()), [&](int i, const std::filesystem::path& dir) {
+            tries[toPlay[i]] = tryMove(level, node->actions, &node->outcome, moves[toPlay[i]], dir);
         });
+        if (opt.cache)
+            for (int i : toPlay) {
+                key.back() = moves[i];
+                opt.cache->emplace(key, tries[i]);
+            }
         // The first move (in order) that finishes as asked wins.
         for (std::size_t i = 0; i < moves.size(); ++i) {
             const Outcome& o = tries[i].outcome;
@@ -249,7 +359,7 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
             std::vector<Action> actions = node->actions;
             actions.push_back(m);
             // A long wait is held back by its length: most landings need none.
-            const float penalty = m.hold == 0 && m.wait >= kLongWaitStep ? kTierPenalty * float(m.wait) / kLongWaitStep : 0;
+            const float penalty = m.hold == 0 && m.wait >= kLongWaitStep ? 2 * kTierPenalty * float(m.wait) / kLongWaitStep : 0;
             add(std::move(actions), tries[pick], waited, penalty);
         }
         if (node->tier + 1 < kTiers) {
@@ -262,6 +372,14 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
     res.why = open.empty() ? "every landing within reach was tried; none leads to the finish"
                            : "gave up after " + std::to_string(res.expansions) + " landings";
     if (opt.allStars) res.why += " with three stars";
+    if (nearest) {
+        const engine::RabbitState& at = nearest->outcome.at;
+        char where[160];
+        std::snprintf(where, sizeof where, "; nearest the finish it stood at (%.1f, %.1f) on \"%s\" with %d stars, frame %d, after %zu moves",
+                      at.position.x, at.position.y, at.ground.c_str(), at.stars, nearest->outcome.frame, nearest->actions.size());
+        res.why += where;
+        res.nearest = nearest->actions;
+    }
     return res;
 }
 

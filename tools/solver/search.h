@@ -2,6 +2,7 @@
 // The solver's search: best-first from landing to landing over hold lengths,
 // turns, throws and waits, every try simulated from the level's start.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "play.h"
@@ -13,28 +14,52 @@ struct LevelRef {
     int level = 1;       // 1..30
     char variant = 'c';  // 'a', 'b', 'c'
     std::filesystem::path buildList;  // empty: content/build.json
+    std::filesystem::path pinned{};   // set by pin(): the build list every run loads from
+    std::filesystem::path scene{};    // set by pin(): the scene file it copied
+    std::size_t sceneHash = 0;        // and a hash of its bytes then
     int index() const { return engine::levelIndex(level, variant); }
     std::string name() const;  // "level 7 (b)"
+    std::filesystem::path runList() const { return pinned.empty() ? buildList : pinned; }
 };
+
+/// Copies the level's scene into `dir` with a build list of its own that runs
+/// load from, so that a scene regenerated while the solver works (a designer
+/// running the level tool) cannot change a play half-way. The copy's
+/// references (prefabs, sprites) are content files, read where they are.
+void pin(LevelRef& level, const std::filesystem::path& dir);
+/// Empty while the level's scene file is as pin() copied it; else what changed.
+std::string pinnedSceneChanged(const LevelRef& level);
+
+/// What became of one try: a play-through's moves, then one more.
+struct Try {
+    Outcome outcome;
+    std::vector<Vec2> starsLeft;
+    std::vector<Vec2> monsters;  // living ones: what a carrot can be thrown at
+};
+
+/// Tries already played on a level, by their moves from the start: the
+/// engine repeats a play exactly, so a search need not play one twice (the
+/// plain finish's search starts as the three-star one did).
+struct MovesHash {
+    std::size_t operator()(const std::vector<Action>& m) const;
+};
+using TryCache = std::unordered_map<std::vector<Action>, Try, MovesHash>;
 
 struct SearchOptions {
     bool allStars = false;   // the finish with three stars, not just the finish
     int maxExpansions = 600;  // landings (with their tiers of moves) tried before giving up
     bool acceptDeath = false;  // a death ends the search too (the bot's witnesses)
+    TryCache* cache = nullptr;  // set: tries are looked up here first and kept here
 };
 
 struct SearchResult {
     bool solved = false;
     Play play;        // the moves from the start to the finish, with outcomes
     std::string why;  // when unsolved
+    std::vector<Action> nearest;  // when unsolved: the moves to the landing nearest the finish
     int expansions = 0;
 };
 
-/// What became of one try: a play-through's moves, then one more.
-struct Try {
-    Outcome outcome;
-    std::vector<Vec2> starsLeft;
-};
 /// Plays `prefix` then `next` on a fresh run; throws if `prefix` does not
 /// replay to `expected` (the engine must be deterministic for recordings).
 Try tryMove(const LevelRef& level, const std::vector<Action>& prefix, const Outcome* expected, const Action& next,

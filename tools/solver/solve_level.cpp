@@ -45,22 +45,26 @@ json movesJson(const Play& p, const std::vector<Window>* windows) {
 
 }  // namespace
 
-SolveSummary solveLevel(const LevelRef& level, const SolveOptions& o, Pool& pool, std::ostream& log) {
+SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool, std::ostream& log) {
     const auto t0 = std::chrono::steady_clock::now();
     SolveSummary sum;
-    json report = {{"level", level.level}, {"variant", std::string(1, level.variant)}, {"index", level.index()}};
-    const auto list = level.buildList.empty() ? engine::readBuildList(o.contentDir) : engine::readBuildListFile(level.buildList);
-    if (auto it = list.find(level.index()); it != list.end()) report["scene"] = it->second;
+    json report = {{"level", asked.level}, {"variant", std::string(1, asked.variant)}, {"index", asked.index()}};
+    const auto list = asked.buildList.empty() ? engine::readBuildList(o.contentDir) : engine::readBuildListFile(asked.buildList);
+    if (auto it = list.find(asked.index()); it != list.end()) report["scene"] = it->second;
     const fs::path scratch = scratchRoot() / ("springhare-solve-" + std::to_string(::getpid()));
+    LevelRef level = asked;
+    pin(level, scratch / "pinned");
 
     // The three-star search first: a three-star play-through also wins, should
     // the search for the plain finish lose its way.
     SearchResult threeStars;
+    TryCache cache;
     for (const bool allStars : {true, false}) {
         const char* kind = allStars ? "stars" : "win";
         SearchOptions so;
         so.allStars = allStars;
         so.maxExpansions = o.maxExpansions;
+        so.cache = &cache;
         const auto searchStart = std::chrono::steady_clock::now();
         const long long triesBefore = pool.tries();
         SearchResult found = search(level, so, pool);
@@ -71,16 +75,24 @@ SolveSummary solveLevel(const LevelRef& level, const SolveOptions& o, Pool& pool
         json part = {{"solved", false}, {"expansions", found.expansions}};
         if (!found.solved) {
             part["why"] = found.why;
+            // The moves to where it got, for a designer to play (turn, throw, wait, hold).
+            json nearest = json::array();
+            for (const Action& a : found.nearest) nearest.push_back(json::array({int(a.turn), int(a.shoot), a.wait, a.hold}));
+            if (!found.nearest.empty()) part["nearest_moves"] = nearest;
             sum.problems += level.name() + ": no " + (allStars ? "three-star " : "") + "play-through: " + found.why + "\n";
         } else {
             try {
                 Recording r = record(level, found.play.actions, allStars, scratch);
                 const std::string bad = verify(r.text, scratch);
-                if (!bad.empty()) throw std::runtime_error(level.name() + ": the recording does not replay: " + bad);
+                if (!bad.empty()) {
+                    const std::string changed = pinnedSceneChanged(level);
+                    throw std::runtime_error(level.name() + ": the recording does not replay: " + (changed.empty() ? bad : changed));
+                }
                 std::vector<Window> windows;
                 const auto windowsStart = std::chrono::steady_clock::now();
                 const long long searchTries = pool.tries() - triesBefore;
-                if (!allStars) windows = holdWindows(level, found.play.actions, pool);
+                long long windowPlays = 0;
+                if (!allStars) windows = holdWindows(level, found.play.actions, pool, &windowPlays);
                 const double windowsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - windowsStart).count();
                 writeAtomically(fileFor(o, level, kind), r.text);
                 int jumps = 0;
@@ -91,7 +103,7 @@ SolveSummary solveLevel(const LevelRef& level, const SolveOptions& o, Pool& pool
                         {"search_seconds", std::round(searchSeconds * 10) / 10}, {"search_tries", searchTries}};
                 if (!allStars) {
                     part["windows_seconds"] = std::round(windowsSeconds * 10) / 10;
-                    part["windows_tries"] = pool.tries() - triesBefore - searchTries;
+                    part["windows_plays"] = windowPlays;
                 }
                 if (borrowed) part["note"] = "the search for the finish alone found none; this is the three-star play-through";
                 if (!allStars) {

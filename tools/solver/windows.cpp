@@ -1,6 +1,7 @@
 #include "windows.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace sh::solver {
 
@@ -19,7 +20,7 @@ Recorded recordedOf(const LevelRef& level, const std::vector<Action>& actions, c
     Recorded r;
     r.starts.assign(actions.size(), 0);
     r.grounds.assign(actions.size(), 0);
-    LevelRun run(level.index(), level.variant, dir, level.buildList);
+    LevelRun run(level.index(), level.variant, dir, level.runList());
     const Play p = replay(run, actions);
     for (std::size_t j = 0; j < actions.size() && j + 1 < p.outcomes.size(); ++j) {
         r.starts[j] = p.outcomes[j].frame;
@@ -49,15 +50,21 @@ bool laterMove(const Action& recorded, int recordedStart, int start, int i, Acti
 /// Whether the play with jump k held `hold` frames still reaches the finish,
 /// each later move landing on the ground its recorded one lands on, re-timed
 /// and re-aimed (the nearest first) where the recorded one no longer does.
+/// `ways`, when not empty, are the ways a neighbouring hold got on with: they
+/// are played first (a hold one frame off mostly needs the same corrections),
+/// and on success it holds the ways that got on.
 bool leadsOn(const LevelRef& level, const std::vector<Action>& actions, const Recorded& rec, int k, int hold,
-             const std::filesystem::path& dir) {
+             const std::filesystem::path& dir, std::vector<int>* ways = nullptr, int* plays = nullptr) {
     const int n = int(actions.size());
     std::vector<Action> moves = actions;
     moves[k].hold = hold;
     std::vector<int> way(n, 0);  // the way (laterMove's i) each later move is played
+    bool hinted = ways && int(ways->size()) == n;
+    if (hinted) way = *ways;
     int from = k;                // the first move not yet shown to land where it should
     for (int restarts = 0; restarts < kRestarts; ++restarts) {
-        LevelRun run(level.index(), level.variant, dir, level.buildList);
+        if (plays) ++*plays;
+        LevelRun run(level.index(), level.variant, dir, level.runList());
         const Play before = replay(run, std::vector<Action>(moves.begin(), moves.begin() + from));
         if (int(before.actions.size()) != from || before.outcomes.back().result != Result::Landed) return false;
         int missed = -1;
@@ -72,10 +79,23 @@ bool leadsOn(const LevelRef& level, const std::vector<Action>& actions, const Re
                 }
             }
             const Outcome o = perform(run, moves[j]);
-            if (o.result == Result::Finished) return true;
+            if (o.result == Result::Finished) {
+                if (ways) *ways = way;
+                return true;
+            }
             if (o.result != Result::Landed || o.at.groundId != rec.grounds[j] || j == n - 1) {
                 missed = j;
                 break;
+            }
+        }
+        // Where the neighbour's ways no longer do, this hold's own are looked for
+        // in order from there on.
+        if (hinted) {
+            hinted = false;
+            if (missed > k && way[missed] != 0) {
+                for (int j = missed; j < n; ++j) way[j] = 0;
+                from = missed;
+                continue;
             }
         }
         // The move that missed goes its next way; never the probed jump itself.
@@ -95,57 +115,43 @@ bool holdLeadsOn(const LevelRef& level, const std::vector<Action>& actions, int 
     return leadsOn(level, actions, recordedOf(level, actions, scratch), k, hold, scratch);
 }
 
-std::vector<Window> holdWindows(const LevelRef& level, const std::vector<Action>& actions, Pool& pool) {
+std::vector<Window> holdWindows(const LevelRef& level, const std::vector<Action>& actions, Pool& pool,
+                                long long* plays) {
     const int n = int(actions.size());
+    std::atomic<long long> played{0};
     Recorded rec;
     pool.run(1, [&](int, const std::filesystem::path& dir) { rec = recordedOf(level, actions, dir); });
     std::vector<Window> w(n);
-    std::vector<bool> openLo(n, true), openHi(n, true);
-    for (int k = 0; k < n; ++k) {
-        w[k] = {actions[k].hold, actions[k].hold};
-        if (actions[k].hold == 0) openLo[k] = openHi[k] = false;  // a ride has no hold
-    }
-    struct Probe {
-        int move, hold;
+    for (int k = 0; k < n; ++k) w[k] = {actions[k].hold, actions[k].hold};
+    // One task per side of each jump's window, growing it a hold at a time
+    // until a hold no longer gets on: the threads stay busy without waiting for
+    // each other, and no hold beyond a window's end is tried in vain. The upper
+    // sides first: they run longest (open-ended ones to 120 frames).
+    struct Side {
+        int move;
         bool low;
-        bool ok = false;
     };
-    for (;;) {
-        // One hold per open side and round, more once few sides are open, so
-        // that every thread has a probe: a probe past a window's end is the
-        // dearest (it tries every re-timing and re-aim), and it is wasted
-        // when the one nearer the window already failed.
-        int sides = 0;
-        for (int k = 0; k < n; ++k) sides += int(openLo[k]) + int(openHi[k]);
-        const int batch = sides ? std::max(1, (int(pool.size()) + sides - 1) / sides) : 1;
-        std::vector<Probe> probes;
+    std::vector<Side> sides;
+    for (const bool low : {false, true})
         for (int k = 0; k < n; ++k)
-            for (int i = 1; i <= batch; ++i) {
-                if (openLo[k] && w[k].lo - i >= 1) probes.push_back({k, w[k].lo - i, true});
-                if (openHi[k] && w[k].hi + i <= kMaxHold) probes.push_back({k, w[k].hi + i, false});
-            }
-        if (probes.empty()) break;
-        pool.run(int(probes.size()), [&](int i, const std::filesystem::path& dir) {
-            probes[i].ok = leadsOn(level, actions, rec, probes[i].move, probes[i].hold, dir);
-        });
-        // Each side grows through its probes in order and stops at the first miss.
-        for (int k = 0; k < n; ++k) {
-            bool lowStop = false, highStop = false;
-            for (const Probe& p : probes) {
-                if (p.move != k) continue;
-                if (p.low && !lowStop) {
-                    if (p.ok && p.hold == w[k].lo - 1) w[k].lo = p.hold;
-                    else lowStop = true;
-                }
-                if (!p.low && !highStop) {
-                    if (p.ok && p.hold == w[k].hi + 1) w[k].hi = p.hold;
-                    else highStop = true;
-                }
-            }
-            if (lowStop || w[k].lo == 1) openLo[k] = false;
-            if (highStop || w[k].hi == kMaxHold) openHi[k] = false;
+            if (actions[k].hold > 0) sides.push_back({k, low});  // a ride has no hold
+    pool.run(int(sides.size()), [&](int i, const std::filesystem::path& dir) {
+        const Side side = sides[i];
+        const int k = side.move;
+        std::vector<int> ways;  // the corrections the last hold that got on needed
+        int end = actions[k].hold;
+        for (;;) {
+            const int hold = side.low ? end - 1 : end + 1;
+            if (hold < 1 || hold > kMaxHold) break;
+            int restarts = 0;
+            const bool on = leadsOn(level, actions, rec, k, hold, dir, &ways, &restarts);
+            played += restarts;
+            if (!on) break;
+            end = hold;
         }
-    }
+        (side.low ? w[k].lo : w[k].hi) = end;
+    });
+    if (plays) *plays = played;
     return w;
 }
 

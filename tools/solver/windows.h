@@ -16,16 +16,19 @@ struct Window {
     int width() const { return hi - lo + 1; }
 };
 
-/// For every move of the winning `actions`: the unbroken range of holds around
-/// its own with which the jump lands on the ground it landed on (or reaches the
-/// finish) and the later moves, each begun once the rabbit stands and each later
-/// jump re-aimed by a few frames where it must be to land on its own ground,
-/// reach the finish. Every hold in a window is a simulated play to the finish.
 /// Whether jump k of `actions`, held `hold` frames, still leads on to the
-/// finish in the sense above (one simulated play, re-aims included).
+/// finish: one simulated play, the later moves re-timed and re-aimed as
+/// holdWindows does it.
 bool holdLeadsOn(const LevelRef& level, const std::vector<Action>& actions, int k, int hold,
                  const std::filesystem::path& scratch);
 
-std::vector<Window> holdWindows(const LevelRef& level, const std::vector<Action>& actions, Pool& pool);
+/// For every move of the winning `actions`: the unbroken range of holds around
+/// its own with which the jump lands on the ground it landed on (or reaches the
+/// finish) and the later moves, each re-timed to let go when the recording does
+/// and re-aimed by a few frames where it must be to land on its own ground,
+/// reach the finish. Every hold in a window is a simulated play to the finish.
+/// `plays`, when set, gets the number of plays from the level's start it took.
+std::vector<Window> holdWindows(const LevelRef& level, const std::vector<Action>& actions, Pool& pool,
+                                long long* plays = nullptr);
 
 }  // namespace sh::solver
