@@ -85,17 +85,26 @@ private:
             if (!value(v, depth)) return false;
             // A key given twice keeps its last value there; that parser decides it.
             if (!members.emplace(std::move(key), std::move(v)).second) return false;
-            space();
-            if (p_ == end_) return false;
-            if (*p_ == ',') {
-                ++p_;
-                space();
-                continue;
-            }
-            if (*p_ != '}') return false;
-            ++p_;
-            return true;
+            const Next next = afterItem('}');
+            if (next == Next::Item) continue;
+            return next == Next::Closed;
         }
+    }
+
+    enum class Next { Item, Closed, Bad };
+    /// After an object member or array item: a ',' leads to the next one,
+    /// `close` ends the container, anything else is not ours to read.
+    Next afterItem(char close) {
+        space();
+        if (p_ == end_) return Next::Bad;
+        if (*p_ == ',') {
+            ++p_;
+            space();
+            return Next::Item;
+        }
+        if (*p_ != close) return Next::Bad;
+        ++p_;
+        return Next::Closed;
     }
 
     bool array(json& out, int depth) {
@@ -114,15 +123,9 @@ private:
             json item;  // not read in place: an array inside it grows the stack
             if (!value(item, depth)) return false;
             items_.push_back(std::move(item));
-            space();
-            if (p_ == end_) return false;
-            if (*p_ == ',') {
-                ++p_;
-                space();
-                continue;
-            }
-            if (*p_ != ']') return false;
-            ++p_;
+            const Next next = afterItem(']');
+            if (next == Next::Item) continue;
+            if (next == Next::Bad) return false;
             out = json::array_t(std::make_move_iterator(items_.begin() + std::ptrdiff_t(first)),
                                 std::make_move_iterator(items_.end()));
             items_.resize(first);
