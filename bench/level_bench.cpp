@@ -55,14 +55,18 @@ void BM_ReloadScene(benchmark::State& state) {
 /// process has loaded the same files before (as a solver's tries do) and the
 /// parses it keeps are used; without, they are dropped first (not timed), as
 /// in a process that has just started.
-void firstLoad(benchmark::State& state, bool shared) {
+/// Times one load of the benchmark's scene in a new host per iteration. Not
+/// timed: dropping the shared parses (with `cold`), the host's start, then
+/// `before` on it, and the host's end.
+template <typename Before>
+void timedFirstLoads(benchmark::State& state, bool cold, Before before) {
     const int index = int(state.range(0));
     std::size_t objects = 0;
-    if (shared) gameHost()->runtime().loadSceneNow(index);
     for (auto _ : state) {
         state.PauseTiming();
-        if (!shared) sh::engine::dropSharedParses();
+        if (cold) sh::engine::dropSharedParses();
         auto host = gameHost();
+        before(*host);
         state.ResumeTiming();
         host->runtime().loadSceneNow(index);
         state.PauseTiming();
@@ -71,6 +75,11 @@ void firstLoad(benchmark::State& state, bool shared) {
         state.ResumeTiming();
     }
     state.counters["objects"] = double(objects);
+}
+
+void firstLoad(benchmark::State& state, bool shared) {
+    if (shared) gameHost()->runtime().loadSceneNow(int(state.range(0)));
+    timedFirstLoads(state, !shared, [](auto&) {});
 }
 
 void screens(benchmark::internal::Benchmark* b) {
@@ -89,22 +98,8 @@ void levels(benchmark::internal::Benchmark* b) {
 /// timed first load of level I, whose prefabs and controllers the other
 /// level has parsed already, as every level after a session's first finds them.
 void BM_FirstLoadLevelAfterAnother(benchmark::State& state) {
-    const int index = int(state.range(0));
-    const int other = index % 90 + 1;
-    std::size_t objects = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        sh::engine::dropSharedParses();
-        auto host = gameHost();
-        host->runtime().loadSceneNow(other);
-        state.ResumeTiming();
-        host->runtime().loadSceneNow(index);
-        state.PauseTiming();
-        objects = host->runtime().objects().size();
-        host.reset();
-        state.ResumeTiming();
-    }
-    state.counters["objects"] = double(objects);
+    const int other = int(state.range(0)) % 90 + 1;
+    timedFirstLoads(state, true, [&](auto& host) { host.runtime().loadSceneNow(other); });
 }
 
 void BM_FirstLoadScene(benchmark::State& state) { firstLoad(state, false); }
