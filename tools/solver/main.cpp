@@ -15,8 +15,9 @@
 
 // The physics library times each step of every world with gettimeofday for a
 // profile that nothing here reads, some hundred calls a frame: a sixth of a
-// play's time on this machine. In the solver alone that clock stands still; the
-// solver times itself on the steady clock.
+// play's time on this machine. In the solver alone that clock stands still: it
+// times itself on the steady clock, and nothing in it waits with a time-out
+// (the C++ library's timed futex waits would read this clock).
 extern "C" int gettimeofday(struct timeval* __restrict tv, void* __restrict) noexcept {
     tv->tv_sec = 0;
     tv->tv_usec = 0;
