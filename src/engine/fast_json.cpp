@@ -1,6 +1,7 @@
 #include "fast_json.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
@@ -160,13 +161,18 @@ private:
         return true;
     }
 
+    // Bytes a string holds as they are: printable ASCII but the quote and the backslash.
+    static constexpr std::array<bool, 256> kPlain = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0x20; c < 0x80; ++c) t[std::size_t(c)] = c != '"' && c != '\\';
+        return t;
+    }();
+
     bool string(std::string& out) {
         ++p_;  // '"'
         for (;;) {
             const char* run = p_;
-            while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20 &&
-                   static_cast<unsigned char>(*p_) < 0x80)
-                ++p_;
+            while (p_ != end_ && kPlain[static_cast<unsigned char>(*p_)]) ++p_;
             out.append(run, p_);
             if (p_ == end_) return false;
             const unsigned char c = static_cast<unsigned char>(*p_);
@@ -235,6 +241,13 @@ private:
             }
             if (magnitude > std::uint64_t(1) << 63) return false;
             out = magnitude == std::uint64_t(1) << 63 ? INT64_MIN : -std::int64_t(magnitude);
+            return true;
+        }
+        // Correctly rounded, as strtod is: the same double. Anything it does
+        // not take (beyond double, below its smallest) goes the long way.
+        double quick = 0;
+        if (const auto r = std::from_chars(start, p_, quick); r.ec == std::errc() && r.ptr == p_ && std::isfinite(quick)) {
+            out = quick;
             return true;
         }
         // As that parser reads a number: strtod in the C library's locale,
