@@ -8,6 +8,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "engine/fast_json.h"
 #include "engine/json_limits.h"
 #include "engine/load_error.h"
 
@@ -83,15 +84,12 @@ public:
     }
 
     const json& required(const json& obj, const Place& place, const char* key) const {
-        auto it = obj.find(key);
-        if (it == obj.end()) fail(place, "missing " + inQuotes(key));
-        return *it;
+        const json* found = findMember(obj, key);
+        if (!found) fail(place, "missing " + inQuotes(key));
+        return *found;
     }
 
-    static const json* optional(const json& obj, const char* key) {
-        auto it = obj.find(key);
-        return it == obj.end() ? nullptr : &*it;
-    }
+    static const json* optional(const json& obj, const char* key) { return findMember(obj, key); }
 
     std::string name(const json& j, const Place& place) const {
         if (!j.is_string() || j.get_ref<const std::string&>().empty())

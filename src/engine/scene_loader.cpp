@@ -14,6 +14,7 @@
 #include "animator.h"
 #include "audio.h"
 #include "devlog.h"
+#include "fast_json.h"
 #include "fields.h"
 #include "json_limits.h"
 #include "load_error.h"
@@ -41,8 +42,8 @@ const json kAbsent;
 
 /// The member `key` of an object, or null when it has none.
 const json& member(const json& obj, const char* key) {
-    const auto it = obj.find(key);
-    return it == obj.end() ? kAbsent : *it;
+    const json* found = findMember(obj, key);
+    return found ? *found : kAbsent;
 }
 
 bool isFile(const fs::path& p) {
@@ -72,6 +73,34 @@ bool makesPolygon(const std::vector<Vec2>& pts) {
     }
     return false;
 }
+
+/// A part's members (a body's, a collider's...) once its keys are checked,
+/// looked up in a short list instead of the document's map.
+class Members {
+public:
+    const json* operator()(std::string_view key) const {
+        for (std::size_t i = 0; i < count_; ++i)
+            if (keys_[i] == key) return values_[i];
+        return nullptr;
+    }
+    const json& operator[](std::string_view key) const {
+        const json* v = (*this)(key);
+        return v ? *v : kAbsent;
+    }
+    bool contains(std::string_view key) const { return (*this)(key) != nullptr; }
+    void add(std::string_view key, const json& value) {
+        if (count_ == keys_.size()) throw std::logic_error("a part with more keys than it may have");
+        keys_[count_] = key;
+        values_[count_++] = &value;
+    }
+
+private:
+    std::array<std::string_view, 8> keys_{};
+    std::array<const json*, 8> values_{};
+    std::size_t count_ = 0;
+};
+
+const json& member(const Members& part, const char* key) { return part[key]; }
 
 /// The keys an object definition may have, in the order of kObjectKeys.
 enum Key {
@@ -142,23 +171,26 @@ private:
         for (std::size_t i = 0; i < list.size(); ++i) {
             const json& d = *list[i];
             if (!d.is_object()) throw LoadError(file, itemPlace(i), "expected an object");
-            if (d.contains("prefab")) {
+            if (findMember(d, "prefab")) {
                 expandPrefab(d, prefix, file, parent, depth, itemPlace(i));
                 continue;
             }
             Entry e;
-            for (const char* key : {"id", "name"})
-                if (d.contains(key) && !d[key].is_string())
-                    throw LoadError(file, itemPlace(i) + " '" + key + "'", "wrong type: " + jsonKind(d[key]));
-            std::string id = d.contains("id") ? d["id"].get<std::string>() : d.value("name", std::string());
+            const json* idValue = findMember(d, "id");
+            const json* nameValue = findMember(d, "name");
+            for (const auto& [key, v] : {std::pair{"id", idValue}, std::pair{"name", nameValue}})
+                if (v && !v->is_string())
+                    throw LoadError(file, itemPlace(i) + " '" + key + "'", "wrong type: " + jsonKind(*v));
+            const json* idOrName = idValue ? idValue : nameValue;
+            const std::string& id = idOrName ? idOrName->get_ref<const std::string&>() : std::string();
             if (id.empty()) throw LoadError(file, itemPlace(i), "an object needs an \"id\" or a \"name\"");
             e.fullId = prefix + id;
             e.prefix = prefix;
             e.file = file;
             e.def = &d;
-            if (d.contains("parent")) {
-                if (!d["parent"].is_string()) throw LoadError(file, where(e), "\"parent\" must be an object id");
-                e.parentRef = d["parent"].get<std::string>();
+            if (const json* p = findMember(d, "parent")) {
+                if (!p->is_string()) throw LoadError(file, where(e), "\"parent\" must be an object id");
+                e.parentRef = p->get<std::string>();
                 e.parentQualified = false;
             } else {
                 e.parentRef = parent;
@@ -166,7 +198,7 @@ private:
             if (!ids_.insert(e.fullId).second) throw LoadError(file, where(e), "the id is used twice");
             const std::string fullId = e.fullId;
             entries_.push_back(std::move(e));
-            if (d.contains("children")) expand(d["children"], prefix, file, fullId, depth);
+            if (const json* children = findMember(d, "children")) expand(*children, prefix, file, fullId, depth);
         }
     }
 
@@ -331,8 +363,11 @@ private:
 
     template <class T>
     T get(const Entry& e, const json& obj, const char* key, T fallback, std::string_view place) {
-        const auto found = obj.find(key);
-        return found == obj.end() ? fallback : get<T>(e, &*found, key, std::move(fallback), place);
+        return get<T>(e, findMember(obj, key), key, std::move(fallback), place);
+    }
+    template <class T>
+    T get(const Entry& e, const Members& part, const char* key, T fallback, std::string_view place) {
+        return get<T>(e, part(key), key, std::move(fallback), place);
     }
     template <class T>
     T get(const Entry& e, const json* found, const char* key, T fallback, std::string_view place) {
@@ -352,12 +387,17 @@ private:
         return v.get<T>();
     }
 
-    void checkKeys(const Entry& e, const json& obj, std::initializer_list<std::string_view> allowed,
+    // Checks a part's keys (at most eight may be allowed) and returns its members.
+    Members checkKeys(const Entry& e, const json& obj, std::initializer_list<std::string_view> allowed,
                    std::string_view place) {
         if (!obj.is_object()) fail(e, std::string(place), "expected an object, got " + jsonKind(obj));
-        for (const auto& [key, value] : obj.get_ref<const json::object_t&>())
+        Members part;
+        for (const auto& [key, value] : obj.get_ref<const json::object_t&>()) {
             if (std::find(allowed.begin(), allowed.end(), std::string_view(key)) == allowed.end())
                 fail(e, std::string(place), "unknown key '" + key + "'");
+            part.add(key, value);
+        }
+        return part;
     }
 
     // Checks the keys of an object definition and notes where each one's value is.
@@ -412,8 +452,7 @@ private:
         ObjectImpl& o = *e.object;
         const fs::path& content = rt_.contentDir();
         if (e.key[kBody]) {
-            const json& b = *e.key[kBody];
-            checkKeys(e, b, {"type", "mass", "gravityScale", "fixedRotation", "linearDamping", "angularDamping", "bullet"},
+            const Members b = checkKeys(e, *e.key[kBody], {"type", "mass", "gravityScale", "fixedRotation", "linearDamping", "angularDamping", "bullet"},
                       "body");
             const std::string type = get<std::string>(e, b, "type", std::string("dynamic"), "body ");
             BodyType t = type == "dynamic" ? BodyType::Dynamic
@@ -436,10 +475,10 @@ private:
             if (o.local_.scale.x == 0 || o.local_.scale.y == 0)
                 fail(e, "'scale'", "an object with colliders cannot have a scale of 0");
             int i = 0;
-            for (const auto& c : colliders) {
+            for (const auto& collider : colliders) {
                 const std::string place = "colliders[" + std::to_string(i++) + "]";
                 const std::string keyPlace = place + " ";
-                checkKeys(e, c, {"shape", "size", "offset", "points", "trigger", "friction", "bounciness", "density"}, place);
+                const Members c = checkKeys(e, collider, {"shape", "size", "offset", "points", "trigger", "friction", "bounciness", "density"}, place);
                 auto bad = [&](const std::string& p) { fail(e, place, p); };
                 ColliderDef cd;
                 cd.shape = get<std::string>(e, c, "shape", std::string("box"), keyPlace);
@@ -466,8 +505,7 @@ private:
             }
         }
         if (e.key[kSprite]) {
-            const json& s = *e.key[kSprite];
-            checkKeys(e, s, {"name", "order", "size", "color"}, "sprite");
+            const Members s = checkKeys(e, *e.key[kSprite], {"name", "order", "size", "color"}, "sprite");
             auto sr = std::make_unique<SpriteRenderer>();
             sr->sprite = get<std::string>(e, s, "name", std::string(), "sprite ");
             if (!sr->sprite.empty() && !rt_.hasSprite(sr->sprite))
@@ -488,8 +526,7 @@ private:
             o.animator_ = std::make_unique<AnimatorProxy>(rt_, o, std::make_unique<AnimatorImpl>(ctl, rt_.log(), o.name_));
         }
         if (e.key[kAudio]) {
-            const json& a = *e.key[kAudio];
-            checkKeys(e, a, {"clip", "loop", "playOnStart"}, "audio");
+            const Members a = checkKeys(e, *e.key[kAudio], {"clip", "loop", "playOnStart"}, "audio");
             o.audio_ = std::make_unique<AudioSourceImpl>(rt_, o.name_);
             o.audio_->clip.name = get<std::string>(e, a, "clip", std::string(), "audio ");
             if (o.audio_->clip && !rt_.hasSound(o.audio_->clip.name))
@@ -498,8 +535,7 @@ private:
             o.audio_->playOnStart = get<bool>(e, a, "playOnStart", false, "audio ");
         }
         if (e.key[kCamera]) {
-            const json& c = *e.key[kCamera];
-            checkKeys(e, c, {"size", "background"}, "camera");
+            const Members c = checkKeys(e, *e.key[kCamera], {"size", "background"}, "camera");
             o.camera_ = std::make_unique<CameraDef>();
             o.camera_->size = get<float>(e, c, "size", 5.f, "camera ");
             color(member(c, "background"), o.camera_->background, [&](const std::string& p) { fail(e, "camera", p); });
@@ -513,16 +549,14 @@ private:
         if (!any) return;
         auto w = std::make_unique<WidgetPart>();
         if (e.key[kCanvas]) {
-            const json& c = *e.key[kCanvas];
-            checkKeys(e, c, {"reference", "match", "order"}, "canvas");
+            const Members c = checkKeys(e, *e.key[kCanvas], {"reference", "match", "order"}, "canvas");
             w->isCanvas = true;
             w->canvas.reference = vec2(member(c, "reference"), {1920, 1080}, [&](const std::string& p) { fail(e, "canvas", p); });
             w->canvas.match = get<float>(e, c, "match", 0.5f, "canvas ");
             w->canvas.order = get<int>(e, c, "order", 0, "canvas ");
         }
         if (e.key[kRect]) {
-            const json& r = *e.key[kRect];
-            checkKeys(e, r, {"anchorMin", "anchorMax", "anchor", "pivot", "size", "position"}, "rect");
+            const Members r = checkKeys(e, *e.key[kRect], {"anchorMin", "anchorMax", "anchor", "pivot", "size", "position"}, "rect");
             auto bad = [&](const std::string& p) { fail(e, "rect", p); };
             if (r.contains("anchor")) w->rect.anchorMin = w->rect.anchorMax = vec2(r["anchor"], {0.5f, 0.5f}, bad);
             w->rect.anchorMin = vec2(member(r, "anchorMin"), w->rect.anchorMin, bad);
@@ -533,13 +567,12 @@ private:
         }
         w->raycast = get<bool>(e, e.key[kRaycast], "raycast", true, "");
         if (e.key[kButton]) {
-            checkKeys(e, *e.key[kButton], {"interactable", "onClick"}, "button");
+            const Members b = checkKeys(e, *e.key[kButton], {"interactable", "onClick"}, "button");
             w->button = std::make_unique<ButtonImpl>(o);
-            w->button->interactable_ = get<bool>(e, *e.key[kButton], "interactable", true, "button ");
+            w->button->interactable_ = get<bool>(e, b, "interactable", true, "button ");
         }
         if (e.key[kText]) {
-            const json& t = *e.key[kText];
-            checkKeys(e, t, {"text", "size", "color", "align"}, "text");
+            const Members t = checkKeys(e, *e.key[kText], {"text", "size", "color", "align"}, "text");
             w->text = std::make_unique<TextImpl>();
             w->text->text_ = get<std::string>(e, t, "text", std::string(), "text ");
             w->text->fontSize = get<float>(e, t, "size", 40.f, "text ");
@@ -547,8 +580,7 @@ private:
             color(member(t, "color"), w->text->color, [&](const std::string& p) { fail(e, "text", p); });
         }
         if (e.key[kImage]) {
-            const json& im = *e.key[kImage];
-            checkKeys(e, im, {"sprite", "color"}, "image");
+            const Members im = checkKeys(e, *e.key[kImage], {"sprite", "color"}, "image");
             w->image = std::make_unique<ImageImpl>(o);
             w->image->sprite_ = get<std::string>(e, im, "sprite", std::string(), "image ");
             if (!w->image->sprite_.empty() && !rt_.hasSprite(w->image->sprite_))
@@ -614,8 +646,8 @@ private:
         const std::string keyPlace = place + " ";
         std::vector<Binding> out;
         if (!list.is_array()) fail(e, place, "expected an array of bindings");
-        for (const auto& b : list) {
-            checkKeys(e, b, {"target", "class", "op", "arg"}, place);
+        for (const auto& binding : list) {
+            const Members b = checkKeys(e, binding, {"target", "class", "op", "arg"}, place);
             Binding bind;
             const std::string target = get<std::string>(e, b, "target", std::string(), keyPlace);
             bind.target = lookup(e, target);
