@@ -339,11 +339,14 @@ private:
     static Vec3 vec3(const json& v, Vec3 fallback, const Bad& bad) {
         if (v.is_null()) return fallback;
         if (!v.is_array() || v.size() < 2 || v.size() > 3) bad("expected [x, y] or [x, y, z]");
-        for (auto& x : v) {
-            if (!x.is_number()) bad("expected numbers");
-            if (!fitsFloat(x)) bad("a number is too large (beyond 3.4e38)");
+        const auto& items = v.get_ref<const json::array_t&>();
+        float out[3] = {0, 0, fallback.z};
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (!items[i].is_number()) bad("expected numbers");
+            if (!fitsFloat(items[i])) bad("a number is too large (beyond 3.4e38)");
+            out[i] = items[i].get<float>();
         }
-        return {v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : fallback.z};
+        return {out[0], out[1], out[2]};
     }
     template <class Bad>
     static Vec2 vec2(const json& v, Vec2 fallback, const Bad& bad) {
