@@ -245,11 +245,13 @@ private:
         }
         // Correctly rounded, as strtod is: the same double. Anything it does
         // not take (beyond double, below its smallest) goes the long way.
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L  // not in the phone build's library
         double quick = 0;
         if (const auto r = std::from_chars(start, p_, quick); r.ec == std::errc() && r.ptr == p_ && std::isfinite(quick)) {
             out = quick;
             return true;
         }
+#endif
         // As that parser reads a number: strtod in the C library's locale,
         // with its decimal point in place of the dot.
         const std::size_t n = std::size_t(p_ - start);
