@@ -286,4 +286,17 @@ bool parseJsonFast(std::string_view text, json& out, int maxDepth) {
     return Reader(text, maxDepth).document(out);
 }
 
+void dismantleJson(json& doc) {
+    // Recursion as deep as the document: the loads take at most 256 levels.
+    if (doc.is_array()) {
+        auto& items = doc.get_ref<json::array_t&>();
+        for (auto& item : items) dismantleJson(item);
+        items.clear();
+    } else if (doc.is_object()) {
+        auto& members = doc.get_ref<json::object_t&>();
+        for (auto& [key, value] : members) dismantleJson(value);
+        members.clear();
+    }
+}
+
 }  // namespace sh::engine

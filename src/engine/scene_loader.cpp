@@ -40,12 +40,6 @@ std::shared_ptr<const json> readJson(Runtime& rt, const fs::path& file) {
 
 const json kAbsent;
 
-/// The member `key` of an object, or null when it has none.
-const json& member(const json& obj, const char* key) {
-    const json* found = findMember(obj, key);
-    return found ? *found : kAbsent;
-}
-
 bool isFile(const fs::path& p) {
     std::error_code ec;  // a name too long for the file system is simply not there
     return fs::is_regular_file(p, ec);
@@ -128,6 +122,11 @@ struct Entry {
 class Builder {
 public:
     Builder(Runtime& rt, bool templates) : rt_(rt), templates_(templates) {}
+    ~Builder() {
+        for (auto& d : docs_) dismantleJson(*d);
+    }
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
 
     ObjectImpl* build(const json& doc, const std::string& file) {
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
