@@ -53,7 +53,10 @@ Object& ImageImpl::object() { return owner_; }
 Object& ButtonImpl::object() { return *owner_; }
 
 ObjectImpl::ObjectImpl(Runtime& rt, int id) : rt_(rt), id_(id) {}
-ObjectImpl::~ObjectImpl() = default;
+ObjectImpl::~ObjectImpl() {
+    // Behaviours go before the components they may still refer to.
+    behaviours_.clear();
+}
 
 Animator* ObjectImpl::animator() { return animator_.get(); }
 AudioSource* ObjectImpl::audio() { return audio_.get(); }

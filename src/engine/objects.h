@@ -215,29 +215,31 @@ public:
         hooks_ |= hooks;
     }
 
+    // What every step and pass reads comes first, in the object's first two
+    // cache lines; names and the other components follow.
     Runtime& rt_;
     int id_;
-    std::string name_, tag_ = "Untagged";
-    std::string fileId;  // the id it had in its scene or prefab file
     int layer_ = 0;
+    unsigned hooks_ = 0;  // the hooks any of its behaviours' classes override
     bool active_ = true;
     bool destroyed = false;   // removal pending at the end of the frame
     bool isTemplate = false;  // held for copies, never runs
     long long syncStep = -1;  // the physics step that last found a moving body in this tree
-    Placement local_;
     ObjectImpl* parent_ = nullptr;
-    std::vector<ObjectImpl*> children_;
-    std::string animatorFile;  // controller asset, shared with copies
-
+    Placement local_;
     std::unique_ptr<BodyImpl> body_;
+    std::vector<Slot> behaviours_;  // destroyed first, before the components (see ~ObjectImpl)
+    std::vector<ObjectImpl*> children_;
+
+    std::string name_, tag_ = "Untagged";
+    std::string fileId;        // the id it had in its scene or prefab file
+    std::string animatorFile;  // controller asset, shared with copies
     std::vector<std::unique_ptr<ColliderImpl>> colliders_;
     std::unique_ptr<AnimatorProxy> animator_;
     std::unique_ptr<AudioSourceImpl> audio_;
     std::unique_ptr<SpriteRenderer> sprite_;
     std::unique_ptr<CameraDef> camera_;
     std::unique_ptr<WidgetPart> widget_;
-    std::vector<Slot> behaviours_;
-    unsigned hooks_ = 0;  // the hooks any of its behaviours' classes override
 };
 
 }  // namespace sh::engine
