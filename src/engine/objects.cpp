@@ -67,7 +67,7 @@ void ObjectImpl::setLayer(int layer) {
     rt_.physicsWorld().refilter(*this);
 }
 
-bool ObjectImpl::activeInHierarchy() const {
+bool ObjectImpl::activeThroughParents() const {
     for (const ObjectImpl* o = this; o; o = o->parent_)
         if (!o->active_) return false;
     return !isTemplate;

@@ -164,7 +164,7 @@ public:
     int layer() const override { return layer_; }
     void setLayer(int layer) override;
     bool activeSelf() const override { return active_; }
-    bool activeInHierarchy() const override;
+    bool activeInHierarchy() const override { return parent_ ? activeThroughParents() : active_ && !isTemplate; }
     void setActive(bool on) override;
 
     Vec3 position() const override { return world().position; }
@@ -196,6 +196,8 @@ public:
     int behaviourCount() const override { return int(behaviours_.size()); }
     Behaviour& behaviour(int index) override { return *behaviours_.at(index).b; }
 
+    /// activeInHierarchy for an object with a parent.
+    bool activeThroughParents() const;
     /// World placement, composed through the parents.
     Placement world() const;
     /// Sets the local placement from a world one, without touching bodies.

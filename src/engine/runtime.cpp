@@ -373,9 +373,16 @@ void syncTree(ObjectImpl& o, bool parentMoved) {
     BodyImpl* b = o.body_.get();
     if (b && b->b2 && b->b2->IsEnabled()) {
         if (b->type_ != BodyType::Static) {
-            const Placement before = o.local_;
             const b2Vec2 p = b->b2->GetPosition();
-            o.setWorldFromBody({p.x, p.y, o.world().position.z}, b->b2->GetAngle() * kRadToDeg);
+            const float angle = b->b2->GetAngle() * kRadToDeg;
+            if (!o.parent_ && o.children_.empty()) {
+                // The common case, a body on its own: its placement is the body's.
+                o.local_.position = {p.x, p.y, o.local_.position.z};
+                o.local_.rotation = angle;
+                return;
+            }
+            const Placement before = o.local_;
+            o.setWorldFromBody({p.x, p.y, o.world().position.z}, angle);
             moved |= !(o.local_.position == before.position) || o.local_.rotation != before.rotation;
         } else if (parentMoved) {
             const Placement w = o.world();
