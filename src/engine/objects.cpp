@@ -52,7 +52,7 @@ Object& ColliderImpl::object() { return owner_; }
 Object& ImageImpl::object() { return owner_; }
 Object& ButtonImpl::object() { return *owner_; }
 
-ObjectImpl::ObjectImpl(Runtime& rt, int id) : rt_(rt), id_(id) {}
+ObjectImpl::ObjectImpl(Runtime& rt, int id) : id_(id), rt_(rt) {}
 ObjectImpl::~ObjectImpl() {
     // Behaviours go before the components they may still refer to.
     behaviours_.clear();

@@ -153,7 +153,7 @@ public:
     float color[4] = {1, 1, 1, 1};
 };
 
-class ObjectImpl final : public Object {
+class alignas(64) ObjectImpl final : public Object {
 public:
     ObjectImpl(Runtime& rt, int id);
     ~ObjectImpl() override;
@@ -217,21 +217,22 @@ public:
         hooks_ |= hooks;
     }
 
-    // What every step and pass reads comes first, in the object's first two
-    // cache lines; names and the other components follow.
-    Runtime& rt_;
-    int id_;
-    int layer_ = 0;
-    unsigned hooks_ = 0;  // the hooks any of its behaviours' classes override
+    // What every pass and contact report reads sits in the object's first
+    // cache line (the class is aligned to one), the placement and the rest of
+    // a step's reads in the second; names and the other components follow.
     bool active_ = true;
     bool destroyed = false;   // removal pending at the end of the frame
     bool isTemplate = false;  // held for copies, never runs
-    long long syncStep = -1;  // the physics step that last found a moving body in this tree
+    unsigned hooks_ = 0;      // the hooks any of its behaviours' classes override
     ObjectImpl* parent_ = nullptr;
-    Placement local_;
     std::unique_ptr<BodyImpl> body_;
     std::vector<Slot> behaviours_;  // destroyed first, before the components (see ~ObjectImpl)
+    int layer_ = 0;
+    int id_;
+    Placement local_;
+    long long syncStep = -1;  // the physics step that last found a moving body in this tree
     std::vector<ObjectImpl*> children_;
+    Runtime& rt_;
 
     std::string name_, tag_ = "Untagged";
     std::string fileId;        // the id it had in its scene or prefab file
