@@ -20,18 +20,6 @@ constexpr float kRadToDeg = float(180.0 / 3.14159265358979323846);
 // Frame durations arrive as floats (0.02 s is 0.0199999996), so game time
 // drifts just below whole multiples; a wait of 0.5 s must still end after 25 frames of 0.02 s.
 constexpr double kWaitSlack = 1e-6;
-
-// Passes over many objects wait mostly on memory: ask for an object's line a
-// few visits ahead, and for what it points to a little later, once it is in.
-constexpr std::size_t kFetchAhead = 8, kFetchNear = 4;
-inline void prefetchObjects(const std::vector<ObjectImpl*>& list, std::size_t i) {
-    if (i + kFetchAhead < list.size()) __builtin_prefetch(list[i + kFetchAhead]);
-    if (i + kFetchNear < list.size()) {
-        const ObjectImpl* o = list[i + kFetchNear];
-        __builtin_prefetch(o->behaviours_.data());
-        __builtin_prefetch(o->body_.get());
-    }
-}
 }
 
 // ---- animator proxy -------------------------------------------------------
@@ -230,7 +218,6 @@ template <class F>
 void Runtime::eachBehaviour(const std::vector<ObjectImpl*>& objects, F&& f) {
     const std::size_t n = objects.size();  // copies made during the stage wait for the next one
     for (std::size_t i = 0; i < n; ++i) {
-        prefetchObjects(objects, i);
         ObjectImpl* o = objects[i];
         if (o->behaviours_.empty()) continue;  // most objects: skip the climb through the parents
         if (o->destroyed && !o->activeInHierarchy()) continue;
@@ -359,10 +346,7 @@ void Runtime::fixedStep() {
     // Only trees that hold a moving body can change: mark their roots, then
     // walk them in scene order.
     movedRoots_.clear();
-    const std::vector<ObjectImpl*>& moving = pass(movingPass_);
-    for (std::size_t i = 0, n = moving.size(); i < n; ++i) {
-        prefetchObjects(moving, i);
-        ObjectImpl* o = moving[i];
+    for (ObjectImpl* o : pass(movingPass_)) {
         if (!o->body_ || !o->body_->b2) continue;
         ObjectImpl* root = o;
         while (root->parent_) root = root->parent_;
@@ -413,16 +397,7 @@ void Runtime::syncFromBodies(ObjectImpl& o) { syncTree(o, false); }
 
 void Runtime::dispatchContacts(bool withStay) {
     auto events = physics_->takeEvents(withStay);
-    for (std::size_t i = 0, n = events.size(); i < n; ++i) {
-        if (i + kFetchAhead < n) {
-            __builtin_prefetch(events[i + kFetchAhead].a);
-            __builtin_prefetch(events[i + kFetchAhead].b);
-        }
-        if (i + kFetchNear < n) {
-            __builtin_prefetch(&events[i + kFetchNear].a->owner_);
-            __builtin_prefetch(&events[i + kFetchNear].b->owner_);
-        }
-        const ContactEvent& e = events[i];
+    for (const auto& e : events) {
         for (int side = 0; side < 2; ++side) {
             ColliderImpl& self = side == 0 ? *e.a : *e.b;
             ColliderImpl& other = side == 0 ? *e.b : *e.a;
