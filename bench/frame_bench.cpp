@@ -72,7 +72,8 @@ public:
     }
 
     /// The engine's schedule: whole fixed steps out of the accumulated time.
-    void advance(float seconds) {
+    /// (Kept out of line so that a profiler can count it beside Runtime::frame.)
+    [[gnu::noinline]] void advance(float seconds) {
         accumulator_ += double(seconds);
         const double step = PileSettings::step;
         while (accumulator_ + 1e-9 >= step) {
@@ -107,11 +108,14 @@ double timed(F&& f) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-/// Engine frames of `frameSeconds` on the pile, each followed (or, with
-/// `rawFirst`, preceded) by the raw world's share of Box2D work for the same time. The reported time is the
+/// Which world runs first in each timed iteration.
+enum class Order { EngineFirst, RawFirst, Alternate };
+
+/// Engine frames of `frameSeconds` on the pile, each followed (or preceded,
+/// or in turn) by the raw world's share of Box2D work for the same time. The reported time is the
 /// engine frame alone; the counters give the raw world's time for the same
 /// frame and the ratio of the two.
-void lockstep(benchmark::State& state, float frameSeconds, bool rawFirst = false) {
+void lockstep(benchmark::State& state, float frameSeconds, Order order = Order::EngineFirst) {
     const int bodies = int(state.range(0));
     auto host = pileHost(bodies);
     auto& rt = host->runtime();
@@ -128,6 +132,7 @@ void lockstep(benchmark::State& state, float frameSeconds, bool rawFirst = false
     const int rawStepsBefore = raw.steps();
 
     double engineSeconds = 0, rawSeconds = 0;
+    bool rawFirst = order == Order::RawFirst;
     for (auto _ : state) {
         double r = 0;
         if (rawFirst) r = timed([&] { raw.advance(frameSeconds); });
@@ -136,6 +141,7 @@ void lockstep(benchmark::State& state, float frameSeconds, bool rawFirst = false
         engineSeconds += e;
         rawSeconds += r;
         state.SetIterationTime(e);
+        if (order == Order::Alternate) rawFirst = !rawFirst;
     }
 
     const int steps = popper->steps - stepsBefore;
@@ -158,7 +164,12 @@ void BM_EngineStep(benchmark::State& state) { lockstep(state, PileSettings::step
 
 /// BM_EngineStep with the raw world's share run before the engine frame in
 /// each iteration instead of after it: what the order alone does to x_box2d.
-void BM_EngineStepRawFirst(benchmark::State& state) { lockstep(state, PileSettings::step, true); }
+void BM_EngineStepRawFirst(benchmark::State& state) { lockstep(state, PileSettings::step, Order::RawFirst); }
+
+/// BM_EngineStep and BM_EngineFrame60 with the order turned round every
+/// iteration, so that what running first or second costs falls on both sides alike.
+void BM_EngineStepAlternate(benchmark::State& state) { lockstep(state, PileSettings::step, Order::Alternate); }
+void BM_EngineFrame60Alternate(benchmark::State& state) { lockstep(state, 1 / 60.f, Order::Alternate); }
 
 /// One step of the raw Box2D world alone, with the engine out of the picture.
 void BM_Box2DStep(benchmark::State& state) {
@@ -175,6 +186,8 @@ void pileSizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_EngineFrame60)->Apply(pileSizes)->UseManualTime();
 BENCHMARK(BM_EngineStep)->Apply(pileSizes)->UseManualTime();
 BENCHMARK(BM_EngineStepRawFirst)->Apply(pileSizes)->UseManualTime();
+BENCHMARK(BM_EngineStepAlternate)->Apply(pileSizes)->UseManualTime();
+BENCHMARK(BM_EngineFrame60Alternate)->Apply(pileSizes)->UseManualTime();
 BENCHMARK(BM_Box2DStep)->Apply(pileSizes);
 
 }  // namespace

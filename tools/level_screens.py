@@ -74,7 +74,7 @@ def whole_scene(scene):
     return {"comment": "whole-level view, written by tools/level_screens.py", "objects": [frame] + rest}
 
 
-def shoot(args, out):
+def shoot(args, out, age):
     if os.path.exists(out):
         os.remove(out)  # so that a failed run cannot leave an old picture looking new
     cmd = ["xvfb-run", "-a", "-s", "-screen 0 2560x1440x24", GAME] + args + ["--screenshot", "20", out]
@@ -82,6 +82,11 @@ def shoot(args, out):
         # Each copy of the game gets a preference store of its own: they run side by side, and the
         # player's own store is left alone.
         env = dict(os.environ, XDG_DATA_HOME=store)
+        # The age group the variant is played by, as the age gate saves it: the level's title
+        # shows its number only once the age is known.
+        os.makedirs(os.path.join(store, "springhare"))
+        with open(os.path.join(store, "springhare", "preferences.json"), "w") as f:
+            json.dump({"texts": {"age": age}}, f)
         for _ in range(3):  # parallel xvfb-run -a can race for a display number; try again
             r = subprocess.run(cmd, capture_output=True, text=True, cwd=ROOT, env=env)
             if r.returncode == 0 and os.path.exists(out):
@@ -110,8 +115,8 @@ def main(argv):
         whole = os.path.join(OUT, "whole", name + ".json")
         with open(whole, "w") as f:
             json.dump(whole_scene(scene), f)
-        jobs.append((["--scene", str(index), "--window", "1280x720"], os.path.join(OUT, name + ".png")))
-        jobs.append((["--scene", whole, "--window", "%dx%d" % WHOLE], os.path.join(OUT, name + "-whole.png")))
+        jobs.append((["--scene", str(index), "--window", "1280x720"], os.path.join(OUT, name + ".png"), v))
+        jobs.append((["--scene", whole, "--window", "%dx%d" % WHOLE], os.path.join(OUT, name + "-whole.png"), v))
     with ThreadPoolExecutor(4) as ex:
         errors = [e for e in ex.map(lambda j: shoot(*j), jobs) if e]
     for e in errors:

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "engine/fast_json.h"
 #include "engine/json_limits.h"
 #include "engine/load_error.h"
 
@@ -32,27 +33,49 @@ std::string element(const std::string& place, std::size_t index) {
     return place + "[" + std::to_string(index) + "]";
 }
 
+// Where a value sits in the document, spelt out only when a problem is
+// reported: a load that succeeds builds no place strings.
+struct Place {
+    Place() = default;
+    Place(const char* top) : key(top) {}
+    Place(const Place* up, std::string_view k) : parent(up), key(k) {}
+    Place(const Place* up, std::size_t i) : parent(up), index(i), isIndex(true) {}
+
+    std::string str() const {
+        const std::string up = parent ? parent->str() : std::string();
+        return isIndex ? element(up, index) : member(up, key);
+    }
+
+    const Place* parent = nullptr;
+    std::string_view key;
+    std::size_t index = 0;
+    bool isIndex = false;
+};
+
+Place at(const Place& up, std::string_view key) { return {&up, key}; }
+Place at(const Place& up, std::size_t index) { return {&up, index}; }
+
 // Checks one document, throwing at the first problem with its place.
 class Reader {
 public:
     explicit Reader(const std::string& file) : file_(file) {}
 
-    [[noreturn]] void fail(const std::string& place, const std::string& problem) const {
-        throw LoadError(file_, place, problem);
+    [[noreturn]] void fail(const Place& place, const std::string& problem) const {
+        throw LoadError(file_, place.str(), problem);
     }
 
-    const json& object(const json& j, const std::string& place) const {
+    const json& object(const json& j, const Place& place) const {
         if (!j.is_object()) fail(place, "must be an object");
         return j;
     }
 
-    const json& array(const json& j, const std::string& place) const {
+    const json& array(const json& j, const Place& place) const {
         if (!j.is_array()) fail(place, "must be an array");
         return j;
     }
 
     // Unknown keys are refused so that a misspelt one ("lop") is not silently ignored.
-    void onlyKeys(const json& obj, const std::string& place,
+    void onlyKeys(const json& obj, const Place& place,
                   std::initializer_list<std::string_view> allowed) const {
         for (auto it = obj.begin(); it != obj.end(); ++it) {
             if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end())
@@ -60,31 +83,28 @@ public:
         }
     }
 
-    const json& required(const json& obj, const std::string& place, const char* key) const {
-        auto it = obj.find(key);
-        if (it == obj.end()) fail(place, "missing " + inQuotes(key));
-        return *it;
+    const json& required(const json& obj, const Place& place, const char* key) const {
+        const json* found = findMember(obj, key);
+        if (!found) fail(place, "missing " + inQuotes(key));
+        return *found;
     }
 
-    static const json* optional(const json& obj, const char* key) {
-        auto it = obj.find(key);
-        return it == obj.end() ? nullptr : &*it;
-    }
+    static const json* optional(const json& obj, const char* key) { return findMember(obj, key); }
 
-    std::string name(const json& j, const std::string& place) const {
+    std::string name(const json& j, const Place& place) const {
         if (!j.is_string() || j.get_ref<const std::string&>().empty())
             fail(place, "must be a non-empty string");
         return j.get<std::string>();
     }
 
-    bool boolean(const json& j, const std::string& place) const {
+    bool boolean(const json& j, const Place& place) const {
         if (!j.is_boolean()) fail(place, "must be true or false");
         return j.get<bool>();
     }
 
-    bool optionalBoolean(const json& obj, const std::string& place, const char* key) const {
+    bool optionalBoolean(const json& obj, const Place& place, const char* key) const {
         const json* j = optional(obj, key);
-        return j ? boolean(*j, member(place, key)) : false;
+        return j ? boolean(*j, at(place, key)) : false;
     }
 
 private:
@@ -178,14 +198,15 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(
     const Reader r(fileNameForErrors);
     std::shared_ptr<AnimatorController> c(new AnimatorController());
 
-    r.object(doc, "");
-    r.onlyKeys(doc, "", {"parameters", "clips", "states", "transitions"});
+    const Place top, parametersAt("parameters"), clipsAt("clips"), statesAt("states"), transitionsAt("transitions");
+    r.object(doc, top);
+    r.onlyKeys(doc, top, {"parameters", "clips", "states", "transitions"});
 
     if (const json* params = Reader::optional(doc, "parameters")) {
-        r.object(*params, "parameters");
+        r.object(*params, parametersAt);
         for (auto it = params->begin(); it != params->end(); ++it) {
-            const std::string place = member("parameters", it.key());
-            if (it.key().empty()) r.fail("parameters", "a parameter needs a non-empty name");
+            const Place place = at(parametersAt, it.key());
+            if (it.key().empty()) r.fail(parametersAt, "a parameter needs a non-empty name");
             const json& def = r.object(it.value(), place);
             r.onlyKeys(def, place, {"type", "default"});
             const json& type = r.required(def, place, "type");
@@ -197,9 +218,9 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(
             } else if (type == "trigger") {
                 p.type = ParameterType::Trigger;
                 if (Reader::optional(def, "default"))
-                    r.fail(member(place, "default"), "a trigger has no default");
+                    r.fail(at(place, "default"), "a trigger has no default");
             } else {
-                r.fail(member(place, "type"), "must be \"bool\" or \"trigger\"");
+                r.fail(at(place, "type"), "must be \"bool\" or \"trigger\"");
             }
             c->parameterIndex_.emplace(p.name, static_cast<int>(c->parameters_.size()));
             c->parameters_.push_back(std::move(p));
@@ -207,82 +228,82 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(
     }
 
     std::map<std::string, int, std::less<>> clipIndex;
-    const json& clips = r.object(r.required(doc, "", "clips"), "clips");
+    const json& clips = r.object(r.required(doc, top, "clips"), clipsAt);
     for (auto it = clips.begin(); it != clips.end(); ++it) {
-        const std::string place = member("clips", it.key());
-        if (it.key().empty()) r.fail("clips", "a clip needs a non-empty name");
+        const Place place = at(clipsAt, it.key());
+        if (it.key().empty()) r.fail(clipsAt, "a clip needs a non-empty name");
         const json& def = r.object(it.value(), place);
         r.onlyKeys(def, place, {"frames", "fps", "loop"});
         Clip clip;
         clip.name = it.key();
-        const std::string framesPlace = member(place, "frames");
+        const Place framesPlace = at(place, "frames");
         const json& frames = r.array(r.required(def, place, "frames"), framesPlace);
         if (frames.empty()) r.fail(framesPlace, "must list at least one frame");
         for (std::size_t i = 0; i < frames.size(); ++i)
-            clip.frames.push_back(r.name(frames[i], element(framesPlace, i)));
+            clip.frames.push_back(r.name(frames[i], at(framesPlace, i)));
         const json& fps = r.required(def, place, "fps");
         if (!fps.is_number() || !std::isfinite(fps.get<double>()) || fps.get<double>() <= 0 || fps.get<double>() > 1e6)
-            r.fail(member(place, "fps"), "must be a positive number");
+            r.fail(at(place, "fps"), "must be a positive number");
         clip.fps = fps.get<float>();
         clip.loop = r.optionalBoolean(def, place, "loop");
         clipIndex.emplace(clip.name, static_cast<int>(c->clips_.size()));
         c->clips_.push_back(std::move(clip));
     }
 
-    const json& states = r.array(r.required(doc, "", "states"), "states");
-    if (states.empty()) r.fail("states", "no states; the first one is the entry state");
+    const json& states = r.array(r.required(doc, top, "states"), statesAt);
+    if (states.empty()) r.fail(statesAt, "no states; the first one is the entry state");
     for (std::size_t i = 0; i < states.size(); ++i) {
-        const std::string place = element("states", i);
+        const Place place = at(statesAt, i);
         const json& def = r.object(states[i], place);
         r.onlyKeys(def, place, {"name", "clip"});
         State s;
-        s.name = r.name(r.required(def, place, "name"), member(place, "name"));
+        s.name = r.name(r.required(def, place, "name"), at(place, "name"));
         if (s.name == "any")
-            r.fail(member(place, "name"), "'any' is kept for transitions from any state");
+            r.fail(at(place, "name"), "'any' is kept for transitions from any state");
         if (c->stateIndex_.count(s.name))
-            r.fail(member(place, "name"), "another state is already named " + inQuotes(s.name));
-        const std::string clipName = r.name(r.required(def, place, "clip"), member(place, "clip"));
+            r.fail(at(place, "name"), "another state is already named " + inQuotes(s.name));
+        const std::string clipName = r.name(r.required(def, place, "clip"), at(place, "clip"));
         auto clip = clipIndex.find(clipName);
-        if (clip == clipIndex.end()) r.fail(member(place, "clip"), "no clip " + inQuotes(clipName));
+        if (clip == clipIndex.end()) r.fail(at(place, "clip"), "no clip " + inQuotes(clipName));
         s.clip = clip->second;
         c->stateIndex_.emplace(s.name, static_cast<int>(c->states_.size()));
         c->states_.push_back(std::move(s));
     }
 
     if (const json* transitions = Reader::optional(doc, "transitions")) {
-        r.array(*transitions, "transitions");
+        r.array(*transitions, transitionsAt);
         for (std::size_t i = 0; i < transitions->size(); ++i) {
-            const std::string place = element("transitions", i);
+            const Place place = at(transitionsAt, i);
             const json& def = r.object((*transitions)[i], place);
             r.onlyKeys(def, place, {"from", "to", "when", "atEnd", "reenter"});
             Transition t;
 
-            const std::string from = r.name(r.required(def, place, "from"), member(place, "from"));
+            const std::string from = r.name(r.required(def, place, "from"), at(place, "from"));
             if (from == "any") {
                 t.from = AnyState;
             } else if (auto s = c->stateIndex(from)) {
                 t.from = *s;
             } else {
-                r.fail(member(place, "from"), "unknown state " + inQuotes(from));
+                r.fail(at(place, "from"), "unknown state " + inQuotes(from));
             }
 
-            const std::string to = r.name(r.required(def, place, "to"), member(place, "to"));
+            const std::string to = r.name(r.required(def, place, "to"), at(place, "to"));
             if (auto s = c->stateIndex(to)) {
                 t.to = *s;
             } else {
-                r.fail(member(place, "to"),
+                r.fail(at(place, "to"),
                        to == "any" ? "a transition cannot go to 'any'" : "unknown state " + inQuotes(to));
             }
 
             if (const json* when = Reader::optional(def, "when")) {
-                const std::string whenPlace = member(place, "when");
+                const Place whenPlace = at(place, "when");
                 r.array(*when, whenPlace);
                 for (std::size_t k = 0; k < when->size(); ++k) {
-                    const std::string condPlace = element(whenPlace, k);
+                    const Place condPlace = at(whenPlace, k);
                     const json& cond = r.object((*when)[k], condPlace);
                     r.onlyKeys(cond, condPlace, {"param", "is"});
                     const std::string param =
-                        r.name(r.required(cond, condPlace, "param"), member(condPlace, "param"));
+                        r.name(r.required(cond, condPlace, "param"), at(condPlace, "param"));
                     auto p = c->parameterIndex(param);
                     if (!p) r.fail(condPlace, "unknown parameter " + inQuotes(param));
                     Condition cd;
@@ -295,7 +316,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(
                     } else {
                         if (!is)
                             r.fail(condPlace, "bool " + inQuotes(param) + " needs \"is\": true or false");
-                        cd.is = r.boolean(*is, member(condPlace, "is"));
+                        cd.is = r.boolean(*is, at(condPlace, "is"));
                     }
                     t.when.push_back(cd);
                 }
@@ -304,7 +325,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(
             t.atEnd = r.optionalBoolean(def, place, "atEnd");
             t.reenter = r.optionalBoolean(def, place, "reenter");
             if (t.reenter && t.from != AnyState)
-                r.fail(member(place, "reenter"), "only a transition from 'any' can reenter");
+                r.fail(at(place, "reenter"), "only a transition from 'any' can reenter");
             if (t.when.empty() && !t.atEnd)
                 r.fail(place, "needs conditions in \"when\" or \"atEnd\": true");
             c->transitions_.push_back(std::move(t));

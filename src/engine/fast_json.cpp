@@ -1,6 +1,7 @@
 #include "fast_json.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
@@ -160,13 +161,18 @@ private:
         return true;
     }
 
+    // Bytes a string holds as they are: printable ASCII but the quote and the backslash.
+    static constexpr std::array<bool, 256> kPlain = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0x20; c < 0x80; ++c) t[std::size_t(c)] = c != '"' && c != '\\';
+        return t;
+    }();
+
     bool string(std::string& out) {
         ++p_;  // '"'
         for (;;) {
             const char* run = p_;
-            while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20 &&
-                   static_cast<unsigned char>(*p_) < 0x80)
-                ++p_;
+            while (p_ != end_ && kPlain[static_cast<unsigned char>(*p_)]) ++p_;
             out.append(run, p_);
             if (p_ == end_) return false;
             const unsigned char c = static_cast<unsigned char>(*p_);
@@ -237,6 +243,15 @@ private:
             out = magnitude == std::uint64_t(1) << 63 ? INT64_MIN : -std::int64_t(magnitude);
             return true;
         }
+        // Correctly rounded, as strtod is: the same double. Anything it does
+        // not take (beyond double, below its smallest) goes the long way.
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L  // not in the phone build's library
+        double quick = 0;
+        if (const auto r = std::from_chars(start, p_, quick); r.ec == std::errc() && r.ptr == p_ && std::isfinite(quick)) {
+            out = quick;
+            return true;
+        }
+#endif
         // As that parser reads a number: strtod in the C library's locale,
         // with its decimal point in place of the dot.
         const std::size_t n = std::size_t(p_ - start);
@@ -269,6 +284,19 @@ private:
 
 bool parseJsonFast(std::string_view text, json& out, int maxDepth) {
     return Reader(text, maxDepth).document(out);
+}
+
+void dismantleJson(json& doc) {
+    // Recursion as deep as the document: the loads take at most 256 levels.
+    if (doc.is_array()) {
+        auto& items = doc.get_ref<json::array_t&>();
+        for (auto& item : items) dismantleJson(item);
+        items.clear();
+    } else if (doc.is_object()) {
+        auto& members = doc.get_ref<json::object_t&>();
+        for (auto& [key, value] : members) dismantleJson(value);
+        members.clear();
+    }
 }
 
 }  // namespace sh::engine

@@ -16,4 +16,19 @@ namespace sh::engine {
 /// beyond 64 bits, a number beyond a double, nesting deeper than `maxDepth`.
 bool parseJsonFast(std::string_view text, nlohmann::json& out, int maxDepth = 256);
 
+/// Empties a document from its leaves up. The library's destructor first moves
+/// every value of a tree onto a stack of its own, which costs a large document
+/// more than its parse; emptied this way, each container it frees is empty.
+void dismantleJson(nlohmann::json& doc);
+
+/// The member `key` of an object, or null when it has none or `obj` is not an
+/// object: what obj.find(key) finds, without the library's detour through
+/// iterators and C strings measured on every comparison.
+inline const nlohmann::json* findMember(const nlohmann::json& obj, std::string_view key) {
+    if (!obj.is_object()) return nullptr;
+    const auto& members = obj.get_ref<const nlohmann::json::object_t&>();
+    const auto it = members.find(key);
+    return it == members.end() ? nullptr : &it->second;
+}
+
 }  // namespace sh::engine

@@ -28,11 +28,12 @@ int replayLevel(const std::filesystem::path& contentDir, int level, char variant
         return 2;
     }
     RabbitState last;
+    RabbitLookup lookup;
     int lastFrame = 0;
     ScenarioOptions o;
     o.echoLog = echoLog;
     o.onFrame = [&](Runtime& rt) {
-        const RabbitState now = readRabbit(rt);
+        const RabbitState now = readRabbit(rt, lookup);
         const int frame = rt.frameCount();
         if (!now.found) return;
         if (now.grounded && !last.grounded && !now.dead && !now.finished && lastFrame > 0)

@@ -19,10 +19,8 @@ Behaviour* behaviourOf(ObjectImpl& o, const ClassInfo* info) {
 }
 
 template <class T>
-T field(Behaviour* b, const ClassInfo* info, const char* name, T fallback) {
-    if (!b) return fallback;
-    const FieldInfo* f = info->field(name);
-    if (!f) return fallback;
+T field(Behaviour* b, const FieldInfo* f, T fallback) {
+    if (!b || !f) return fallback;
     const FieldValue v = f->get(*b);
     if (auto* p = std::get_if<T>(&v)) return *p;
     return fallback;
@@ -31,21 +29,46 @@ T field(Behaviour* b, const ClassInfo* info, const char* name, T fallback) {
 }  // namespace
 
 RabbitState readRabbit(Runtime& rt) {
+    RabbitLookup once;
+    return readRabbit(rt, once);
+}
+
+RabbitState readRabbit(Runtime& rt, RabbitLookup& lookup) {
     RabbitState s;
     static const ClassInfo* rabbitClass = ClassRegistry::instance().find("tavsankontrol");
     static const ClassInfo* finishClass = ClassRegistry::instance().find("levelfinishscript");
-    ObjectImpl* rabbit = rt.findObject("tavsan");
+    static const FieldInfo* grounded = rabbitClass ? rabbitClass->field("jumpactiveornot") : nullptr;
+    static const FieldInfo* dead = rabbitClass ? rabbitClass->field("dead") : nullptr;
+    static const FieldInfo* stars = rabbitClass ? rabbitClass->field("starsayisi") : nullptr;
+    static const FieldInfo* carrots = rabbitClass ? rabbitClass->field("havucsayisi") : nullptr;
+    static const FieldInfo* finished = finishClass ? finishClass->field("bolumbitti") : nullptr;
+    // Objects stay allocated until their scene goes (a load, or a failed one
+    // that leaves no objects), and the first of a name stays the first until
+    // it is destroyed: only then can a lookup by name find another.
+    // Behaviours are only ever added to an object.
+    const std::size_t scene = rt.sceneEvents().size() + 1;
+    const bool stale = lookup.scene != scene || rt.objects().empty();
+    if (stale || !lookup.rabbit || lookup.rabbit->destroyed) {
+        lookup.rabbit = rt.findObject("tavsan");
+        lookup.rabbitBehaviour = lookup.rabbit ? behaviourOf(*lookup.rabbit, rabbitClass) : nullptr;
+    }
+    if (stale || !lookup.finish || lookup.finish->destroyed) {
+        lookup.finish = rt.findObject("finishplace");
+        lookup.finishBehaviour = lookup.finish ? behaviourOf(*lookup.finish, finishClass) : nullptr;
+    }
+    lookup.scene = scene;
+    ObjectImpl* rabbit = lookup.rabbit;
     if (!rabbit || rabbit->destroyed) return s;
-    Behaviour* b = behaviourOf(*rabbit, rabbitClass);
+    Behaviour* b = lookup.rabbitBehaviour;
     if (!b) return s;
     s.found = true;
     s.position = rabbit->position();
     if (Body* body = rabbit->body()) s.velocity = body->velocity();
     s.facing = rabbit->localScale().x;
-    s.grounded = field(b, rabbitClass, "jumpactiveornot", false);
-    s.dead = field(b, rabbitClass, "dead", false);
-    s.stars = field(b, rabbitClass, "starsayisi", 0);
-    s.carrots = field(b, rabbitClass, "havucsayisi", 0);
+    s.grounded = field(b, grounded, false);
+    s.dead = field(b, dead, false);
+    s.stars = field(b, stars, 0);
+    s.carrots = field(b, carrots, 0);
     // The ground it stands on: the first touching body tagged "yer" or "yer2".
     if (rabbit->body_ && rabbit->body_->b2)
         for (b2ContactEdge* e = rabbit->body_->b2->GetContactList(); e; e = e->next) {
@@ -64,8 +87,7 @@ RabbitState readRabbit(Runtime& rt) {
                 break;
             }
         }
-    if (ObjectImpl* finish = rt.findObject("finishplace"))
-        s.finished = field(behaviourOf(*finish, finishClass), finishClass, "bolumbitti", false);
+    if (lookup.finish) s.finished = field(lookup.finishBehaviour, finished, false);
     return s;
 }
 

@@ -7,6 +7,10 @@
 
 #include "platform/math.h"
 
+namespace sh {
+class Behaviour;
+}
+
 namespace sh::engine {
 
 class Runtime;
@@ -30,6 +34,19 @@ struct RabbitState {
 
 /// Reads the rabbit ("tavsan") and the finish place; found is false without a rabbit.
 RabbitState readRabbit(Runtime& rt);
+
+/// The objects and behaviours readRabbit finds by name, kept for one scene by
+/// a tool that reads the rabbit every frame (the lookups cost more than the read).
+struct RabbitLookup {
+    std::size_t scene = 0;  // scene loads seen when found, + 1; 0: not yet found
+    ObjectImpl* rabbit = nullptr;
+    Behaviour* rabbitBehaviour = nullptr;
+    ObjectImpl* finish = nullptr;
+    Behaviour* finishBehaviour = nullptr;
+};
+/// The same as readRabbit(rt), looking up again only after a scene load or
+/// once what it found is destroyed.
+RabbitState readRabbit(Runtime& rt, RabbitLookup& lookup);
 
 /// Where the level's pieces are, for the search's sense of direction.
 struct LevelLayout {

@@ -52,8 +52,11 @@ Object& ColliderImpl::object() { return owner_; }
 Object& ImageImpl::object() { return owner_; }
 Object& ButtonImpl::object() { return *owner_; }
 
-ObjectImpl::ObjectImpl(Runtime& rt, int id) : rt_(rt), id_(id) {}
-ObjectImpl::~ObjectImpl() = default;
+ObjectImpl::ObjectImpl(Runtime& rt, int id) : id_(id), rt_(rt) {}
+ObjectImpl::~ObjectImpl() {
+    // Behaviours go before the components they may still refer to.
+    behaviours_.clear();
+}
 
 Animator* ObjectImpl::animator() { return animator_.get(); }
 AudioSource* ObjectImpl::audio() { return audio_.get(); }
@@ -64,7 +67,7 @@ void ObjectImpl::setLayer(int layer) {
     rt_.physicsWorld().refilter(*this);
 }
 
-bool ObjectImpl::activeInHierarchy() const {
+bool ObjectImpl::activeThroughParents() const {
     for (const ObjectImpl* o = this; o; o = o->parent_)
         if (!o->active_) return false;
     return !isTemplate;

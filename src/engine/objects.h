@@ -153,7 +153,7 @@ public:
     float color[4] = {1, 1, 1, 1};
 };
 
-class ObjectImpl final : public Object {
+class alignas(64) ObjectImpl final : public Object {
 public:
     ObjectImpl(Runtime& rt, int id);
     ~ObjectImpl() override;
@@ -164,7 +164,7 @@ public:
     int layer() const override { return layer_; }
     void setLayer(int layer) override;
     bool activeSelf() const override { return active_; }
-    bool activeInHierarchy() const override;
+    bool activeInHierarchy() const override { return parent_ ? activeThroughParents() : active_ && !isTemplate; }
     void setActive(bool on) override;
 
     Vec3 position() const override { return world().position; }
@@ -196,6 +196,8 @@ public:
     int behaviourCount() const override { return int(behaviours_.size()); }
     Behaviour& behaviour(int index) override { return *behaviours_.at(index).b; }
 
+    /// activeInHierarchy for an object with a parent.
+    bool activeThroughParents() const;
     /// World placement, composed through the parents.
     Placement world() const;
     /// Sets the local placement from a world one, without touching bodies.
@@ -215,29 +217,32 @@ public:
         hooks_ |= hooks;
     }
 
-    Runtime& rt_;
-    int id_;
-    std::string name_, tag_ = "Untagged";
-    std::string fileId;  // the id it had in its scene or prefab file
-    int layer_ = 0;
+    // What every pass and contact report reads sits in the object's first
+    // cache line (the class is aligned to one), the placement and the rest of
+    // a step's reads in the second; names and the other components follow.
     bool active_ = true;
     bool destroyed = false;   // removal pending at the end of the frame
     bool isTemplate = false;  // held for copies, never runs
-    long long syncStep = -1;  // the physics step that last found a moving body in this tree
-    Placement local_;
+    unsigned hooks_ = 0;      // the hooks any of its behaviours' classes override
     ObjectImpl* parent_ = nullptr;
-    std::vector<ObjectImpl*> children_;
-    std::string animatorFile;  // controller asset, shared with copies
-
     std::unique_ptr<BodyImpl> body_;
+    std::vector<Slot> behaviours_;  // destroyed first, before the components (see ~ObjectImpl)
+    int layer_ = 0;
+    int id_;
+    Placement local_;
+    long long syncStep = -1;  // the physics step that last found a moving body in this tree
+    std::vector<ObjectImpl*> children_;
+    Runtime& rt_;
+
+    std::string name_, tag_ = "Untagged";
+    std::string fileId;        // the id it had in its scene or prefab file
+    std::string animatorFile;  // controller asset, shared with copies
     std::vector<std::unique_ptr<ColliderImpl>> colliders_;
     std::unique_ptr<AnimatorProxy> animator_;
     std::unique_ptr<AudioSourceImpl> audio_;
     std::unique_ptr<SpriteRenderer> sprite_;
     std::unique_ptr<CameraDef> camera_;
     std::unique_ptr<WidgetPart> widget_;
-    std::vector<Slot> behaviours_;
-    unsigned hooks_ = 0;  // the hooks any of its behaviours' classes override
 };
 
 }  // namespace sh::engine

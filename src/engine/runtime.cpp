@@ -100,7 +100,7 @@ void Runtime::clearScene() {
     timedDestroys_.clear();
     order_.clear();
     passesDirty_ = true;
-    for (auto* list : {&fixedPass_, &updatePass_, &latePass_, &startPass_, &animatorPass_}) list->clear();
+    for (auto* list : {&fixedPass_, &updatePass_, &latePass_, &startPass_, &animatorPass_, &movingPass_}) list->clear();
     templates_.clear();
     // Bodies go with the world, so no contact reports reach dying behaviours.
     physics_.reset();
@@ -191,7 +191,7 @@ void Runtime::rebuildPasses() {
     // classes overrides the pass's hook and all of them have started: then
     // its visit would call nothing. Slots never go back to unstarted, and new
     // objects (the only new slots) mark the lists for rebuilding.
-    for (auto* list : {&fixedPass_, &updatePass_, &latePass_, &startPass_, &animatorPass_}) list->clear();
+    for (auto* list : {&fixedPass_, &updatePass_, &latePass_, &startPass_, &animatorPass_, &movingPass_}) list->clear();
     for (ObjectImpl* o : order_) {
         bool waiting = false;
         for (const auto& slot : o->behaviours_) waiting |= !slot.started;
@@ -202,8 +202,11 @@ void Runtime::rebuildPasses() {
         }
         if (waiting || (o->audio_ && o->audio_->playOnStart)) startPass_.push_back(o);
         if (o->animator_) animatorPass_.push_back(o);
+        // Bodies are made with their objects (which mark the lists) and keep their type.
+        if (o->body_ && o->body_->b2 && o->body_->b2->GetType() != b2_staticBody) movingPass_.push_back(o);
     }
     passesDirty_ = false;
+    startedSinceLists_ = false;
 }
 
 const std::vector<ObjectImpl*>& Runtime::pass(std::vector<ObjectImpl*>& list) {
@@ -233,6 +236,7 @@ void Runtime::eachBehaviour(const std::vector<ObjectImpl*>& objects, F&& f) {
 
 void Runtime::startOne(ObjectImpl::Slot& s) {
     s.started = true;
+    startedSinceLists_ = true;
     s.b->onStart();
 }
 
@@ -262,6 +266,23 @@ void Runtime::startPending() {
             if (!slot.started && slot.b->enabled() && o->activeInHierarchy()) startOne(slot);
         }
     }
+    if (startedSinceLists_ && !passesDirty_) dropStarted();
+}
+
+void Runtime::dropStarted() {
+    // Slots never go back to unstarted, so an object that waited only for its
+    // starts would from now on be visited for nothing.
+    const auto waiting = [](const ObjectImpl* o) {
+        for (const auto& slot : o->behaviours_)
+            if (!slot.started) return true;
+        return false;
+    };
+    std::erase_if(startPass_, [&](const ObjectImpl* o) { return !waiting(o) && !(o->audio_ && o->audio_->playOnStart); });
+    const std::pair<std::vector<ObjectImpl*>*, unsigned> hooked[] = {
+        {&fixedPass_, HookFixedUpdate}, {&updatePass_, HookUpdate}, {&latePass_, HookLateUpdate}};
+    for (auto [list, hook] : hooked)
+        std::erase_if(*list, [&, hook = hook](const ObjectImpl* o) { return !(o->hooks_ & hook) && !waiting(o); });
+    startedSinceLists_ = false;
 }
 
 void Runtime::frame(float unscaledSeconds) {
@@ -325,16 +346,18 @@ void Runtime::fixedStep() {
     // Only trees that hold a moving body can change: mark their roots, then
     // walk them in scene order.
     movedRoots_.clear();
-    for (b2Body* b = physics_->world().GetBodyList(); b; b = b->GetNext()) {
-        if (b->GetType() == b2_staticBody) continue;
-        ObjectImpl* root = reinterpret_cast<ObjectImpl*>(b->GetUserData().pointer);
+    for (ObjectImpl* o : pass(movingPass_)) {
+        if (!o->body_ || !o->body_->b2) continue;
+        ObjectImpl* root = o;
         while (root->parent_) root = root->parent_;
         if (root->syncStep == stepCount_) continue;
         root->syncStep = stepCount_;
         movedRoots_.push_back(root);
     }
-    // Scene order is the order of creation, which ids follow.
-    std::sort(movedRoots_.begin(), movedRoots_.end(), [](const ObjectImpl* a, const ObjectImpl* b) { return a->id() < b->id(); });
+    // Scene order is the order of creation, which ids follow; the roots come
+    // in it already unless a tree was re-parented.
+    const auto byId = [](const ObjectImpl* a, const ObjectImpl* b) { return a->id() < b->id(); };
+    if (!std::is_sorted(movedRoots_.begin(), movedRoots_.end(), byId)) std::sort(movedRoots_.begin(), movedRoots_.end(), byId);
     for (ObjectImpl* root : movedRoots_)
         // (Only scene objects: a removed object stays out, as a template does.)
         if (!root->isTemplate && (!root->destroyed || std::find(order_.begin(), order_.end(), root) != order_.end()))
@@ -350,9 +373,16 @@ void syncTree(ObjectImpl& o, bool parentMoved) {
     BodyImpl* b = o.body_.get();
     if (b && b->b2 && b->b2->IsEnabled()) {
         if (b->type_ != BodyType::Static) {
-            const Placement before = o.local_;
             const b2Vec2 p = b->b2->GetPosition();
-            o.setWorldFromBody({p.x, p.y, o.world().position.z}, b->b2->GetAngle() * kRadToDeg);
+            const float angle = b->b2->GetAngle() * kRadToDeg;
+            if (!o.parent_ && o.children_.empty()) {
+                // The common case, a body on its own: its placement is the body's.
+                o.local_.position = {p.x, p.y, o.local_.position.z};
+                o.local_.rotation = angle;
+                return;
+            }
+            const Placement before = o.local_;
+            o.setWorldFromBody({p.x, p.y, o.world().position.z}, angle);
             moved |= !(o.local_.position == before.position) || o.local_.rotation != before.rotation;
         } else if (parentMoved) {
             const Placement w = o.world();

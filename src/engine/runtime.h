@@ -201,6 +201,8 @@ private:
     /// One of the pass lists below, made again first if the scene changed.
     const std::vector<ObjectImpl*>& pass(std::vector<ObjectImpl*>& list);
     void rebuildPasses();
+    /// Takes the objects that waited only for their starts off the pass lists.
+    void dropStarted();
     void fixedStep();
     void syncFromBodies(ObjectImpl& o);
     void dispatchContacts(bool withStay);
@@ -220,7 +222,9 @@ private:
     std::vector<ObjectImpl*> order_;                   // live scene objects, in scene order
     // The objects each pass visits, in scene order (see rebuildPasses).
     std::vector<ObjectImpl*> fixedPass_, updatePass_, latePass_, startPass_, animatorPass_;
+    std::vector<ObjectImpl*> movingPass_;  // objects with a body the simulation moves
     bool passesDirty_ = true;
+    bool startedSinceLists_ = false;  // a slot started since the lists were made
     std::vector<ObjectImpl*> movedRoots_;  // roots of the trees a step moved
     std::map<std::string, ObjectImpl*> templates_;
     std::map<std::string, std::shared_ptr<const AnimatorController>> controllers_;

@@ -130,6 +130,7 @@ void SceneCache::keep(Runtime& rt, const std::string& file,
                       const std::vector<std::unique_ptr<ObjectImpl>>& store,
                       const std::map<std::string, ObjectImpl*>& templates) {
     if (capacity_ == 0) return;
+    if (builtOnce_.insert(file).second) return;
     Entry e;
     e.file = file;
     // The bytes the load was built from (a prefab used twice was read twice, alike).

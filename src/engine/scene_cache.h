@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ public:
     SceneCache& operator=(const SceneCache&) = delete;
 
     /// Keeps a copy of a scene the loader has just built from `sources`
-    /// (`store`: every object of the scene, templates too, in creation order).
+    /// (`store`: every object of the scene, templates too, in creation order),
+    /// from its second build on: a scene loaded once, as each try of a solver
+    /// or a session's first level, does not pay for a copy it never uses.
     void keep(Runtime& rt, const std::string& file,
               const std::vector<std::pair<std::filesystem::path, std::string>>& sources,
               const std::vector<std::unique_ptr<ObjectImpl>>& store,
@@ -35,7 +38,10 @@ public:
     /// loader would, and fills `templates`. False, with nothing built, when no
     /// copy is kept or one of its files has changed.
     bool restore(Runtime& rt, const std::string& file, std::map<std::string, ObjectImpl*>& templates);
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        builtOnce_.clear();
+    }
 
 private:
     struct Entry {
@@ -47,6 +53,7 @@ private:
 
     std::size_t capacity_;
     std::list<Entry> entries_;  // most recently used first
+    std::set<std::string> builtOnce_;  // scene files built before
 };
 
 }  // namespace sh::engine

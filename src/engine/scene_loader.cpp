@@ -1,6 +1,7 @@
 #include "scene_loader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "animator.h"
 #include "audio.h"
 #include "devlog.h"
+#include "fast_json.h"
 #include "fields.h"
 #include "json_limits.h"
 #include "load_error.h"
@@ -37,12 +39,6 @@ std::shared_ptr<const json> readJson(Runtime& rt, const fs::path& file) {
 }
 
 const json kAbsent;
-
-/// The member `key` of an object, or null when it has none.
-const json& member(const json& obj, const char* key) {
-    const auto it = obj.find(key);
-    return it == obj.end() ? kAbsent : *it;
-}
 
 bool isFile(const fs::path& p) {
     std::error_code ec;  // a name too long for the file system is simply not there
@@ -72,6 +68,45 @@ bool makesPolygon(const std::vector<Vec2>& pts) {
     return false;
 }
 
+/// A part's members (a body's, a collider's...) once its keys are checked,
+/// looked up in a short list instead of the document's map.
+class Members {
+public:
+    const json* operator()(std::string_view key) const {
+        for (std::size_t i = 0; i < count_; ++i)
+            if (keys_[i] == key) return values_[i];
+        return nullptr;
+    }
+    const json& operator[](std::string_view key) const {
+        const json* v = (*this)(key);
+        return v ? *v : kAbsent;
+    }
+    bool contains(std::string_view key) const { return (*this)(key) != nullptr; }
+    void add(std::string_view key, const json& value) {
+        if (count_ == keys_.size()) throw std::logic_error("a part with more keys than it may have");
+        keys_[count_] = key;
+        values_[count_++] = &value;
+    }
+
+private:
+    std::array<std::string_view, 8> keys_{};
+    std::array<const json*, 8> values_{};
+    std::size_t count_ = 0;
+};
+
+const json& member(const Members& part, const char* key) { return part[key]; }
+
+/// The keys an object definition may have, in the order of kObjectKeys.
+enum Key {
+    kId, kName, kTag, kLayer, kActive, kPosition, kRotation, kScale, kBody, kColliders, kSprite, kAnimator, kAudio,
+    kCamera, kCanvas, kRect, kRaycast, kButton, kText, kImage, kPointerDown, kPointerUp, kBehaviours, kComment,
+    kChildren, kParent, kKeyCount
+};
+constexpr std::string_view kObjectKeys[kKeyCount] = {
+    "id", "name", "tag", "layer", "active", "position", "rotation", "scale", "body", "colliders", "sprite",
+    "animator", "audio", "camera", "canvas", "rect", "raycast", "button", "text", "image", "pointerDown",
+    "pointerUp", "behaviours", "comment", "children", "parent"};
+
 /// One object definition after prefabs are expanded.
 struct Entry {
     const json* def;  // in the scene's document or in the prefab instance's copy; "children" and "parent" read already
@@ -80,11 +115,18 @@ struct Entry {
     std::string file;    // the file it was written in
     std::string parentRef;  // full id of the parent, or empty
     bool parentQualified = true;
+    std::array<const json*, kKeyCount> key{};  // the definition's value of each key, or null
+    ObjectImpl* object = nullptr;                // once created
 };
 
 class Builder {
 public:
     Builder(Runtime& rt, bool templates) : rt_(rt), templates_(templates) {}
+    ~Builder() {
+        for (auto& d : docs_) dismantleJson(*d);
+    }
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
 
     ObjectImpl* build(const json& doc, const std::string& file) {
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
@@ -98,10 +140,10 @@ public:
         for (auto& e : entries_) noCycle(e);
         for (auto& e : entries_) components(e);
         if (!templates_)
-            for (auto& e : entries_) rt_.addToPhysics(*objects_[e.fullId]);
+            for (auto& e : entries_) rt_.addToPhysics(*e.object);
         for (auto& e : entries_) behaviours(e);
         for (auto& e : entries_) bindings(e);
-        return entries_.empty() ? nullptr : objects_[entries_.front().fullId];
+        return entries_.empty() ? nullptr : entries_.front().object;
     }
 
 private:
@@ -121,29 +163,33 @@ private:
         expandItems(items, prefix, file, parent, depth);
     }
 
+    static std::string itemPlace(std::size_t i) { return "objects[" + std::to_string(i) + "]"; }
+
     void expandItems(const std::vector<const json*>& list, const std::string& prefix, const std::string& file,
                      const std::string& parent, int depth) {
         for (std::size_t i = 0; i < list.size(); ++i) {
             const json& d = *list[i];
-            const std::string at = "objects[" + std::to_string(i) + "]";
-            if (!d.is_object()) throw LoadError(file, at, "expected an object");
-            if (d.contains("prefab")) {
-                expandPrefab(d, prefix, file, parent, depth, at);
+            if (!d.is_object()) throw LoadError(file, itemPlace(i), "expected an object");
+            if (findMember(d, "prefab")) {
+                expandPrefab(d, prefix, file, parent, depth, itemPlace(i));
                 continue;
             }
             Entry e;
-            for (const char* key : {"id", "name"})
-                if (d.contains(key) && !d[key].is_string())
-                    throw LoadError(file, at + " '" + key + "'", "wrong type: " + jsonKind(d[key]));
-            std::string id = d.contains("id") ? d["id"].get<std::string>() : d.value("name", std::string());
-            if (id.empty()) throw LoadError(file, at, "an object needs an \"id\" or a \"name\"");
+            const json* idValue = findMember(d, "id");
+            const json* nameValue = findMember(d, "name");
+            for (const auto& [key, v] : {std::pair{"id", idValue}, std::pair{"name", nameValue}})
+                if (v && !v->is_string())
+                    throw LoadError(file, itemPlace(i) + " '" + key + "'", "wrong type: " + jsonKind(*v));
+            const json* idOrName = idValue ? idValue : nameValue;
+            const std::string& id = idOrName ? idOrName->get_ref<const std::string&>() : std::string();
+            if (id.empty()) throw LoadError(file, itemPlace(i), "an object needs an \"id\" or a \"name\"");
             e.fullId = prefix + id;
             e.prefix = prefix;
             e.file = file;
             e.def = &d;
-            if (d.contains("parent")) {
-                if (!d["parent"].is_string()) throw LoadError(file, where(e), "\"parent\" must be an object id");
-                e.parentRef = d["parent"].get<std::string>();
+            if (const json* p = findMember(d, "parent")) {
+                if (!p->is_string()) throw LoadError(file, where(e), "\"parent\" must be an object id");
+                e.parentRef = p->get<std::string>();
                 e.parentQualified = false;
             } else {
                 e.parentRef = parent;
@@ -151,7 +197,7 @@ private:
             if (!ids_.insert(e.fullId).second) throw LoadError(file, where(e), "the id is used twice");
             const std::string fullId = e.fullId;
             entries_.push_back(std::move(e));
-            if (d.contains("children")) expand(d["children"], prefix, file, fullId, depth);
+            if (const json* children = findMember(d, "children")) expand(*children, prefix, file, fullId, depth);
         }
     }
 
@@ -292,11 +338,14 @@ private:
     static Vec3 vec3(const json& v, Vec3 fallback, const Bad& bad) {
         if (v.is_null()) return fallback;
         if (!v.is_array() || v.size() < 2 || v.size() > 3) bad("expected [x, y] or [x, y, z]");
-        for (auto& x : v) {
-            if (!x.is_number()) bad("expected numbers");
-            if (!fitsFloat(x)) bad("a number is too large (beyond 3.4e38)");
+        const auto& items = v.get_ref<const json::array_t&>();
+        float out[3] = {0, 0, fallback.z};
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (!items[i].is_number()) bad("expected numbers");
+            if (!fitsFloat(items[i])) bad("a number is too large (beyond 3.4e38)");
+            out[i] = items[i].get<float>();
         }
-        return {v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : fallback.z};
+        return {out[0], out[1], out[2]};
     }
     template <class Bad>
     static Vec2 vec2(const json& v, Vec2 fallback, const Bad& bad) {
@@ -315,66 +364,86 @@ private:
     }
 
     template <class T>
-    T get(const Entry& e, const json& obj, const char* key, T fallback, const std::string& place) {
-        const auto found = obj.find(key);
-        if (found == obj.end()) return fallback;
+    T get(const Entry& e, const json& obj, const char* key, T fallback, std::string_view place) {
+        return get<T>(e, findMember(obj, key), key, std::move(fallback), place);
+    }
+    template <class T>
+    T get(const Entry& e, const Members& part, const char* key, T fallback, std::string_view place) {
+        return get<T>(e, part(key), key, std::move(fallback), place);
+    }
+    template <class T>
+    T get(const Entry& e, const json* found, const char* key, T fallback, std::string_view place) {
+        if (!found) return fallback;
         const json& v = *found;
         bool ok;
         if constexpr (std::is_same_v<T, bool>) ok = v.is_boolean();
         else if constexpr (std::is_same_v<T, int>) ok = v.is_number_integer();
         else if constexpr (std::is_arithmetic_v<T>) ok = v.is_number();
         else ok = v.is_string();
-        if (!ok) fail(e, place + "'" + key + "'", "wrong type: " + jsonKind(v));
+        if (!ok) fail(e, std::string(place) + "'" + key + "'", "wrong type: " + jsonKind(v));
         if constexpr (std::is_same_v<T, int>) {
-            if (!fitsInt(v)) fail(e, place + "'" + key + "'", "the number is too large for an integer");
+            if (!fitsInt(v)) fail(e, std::string(place) + "'" + key + "'", "the number is too large for an integer");
         } else if constexpr (std::is_floating_point_v<T>) {
-            if (!fitsFloat(v)) fail(e, place + "'" + key + "'", "the number is too large (beyond 3.4e38)");
+            if (!fitsFloat(v)) fail(e, std::string(place) + "'" + key + "'", "the number is too large (beyond 3.4e38)");
         }
         return v.get<T>();
     }
 
-    void checkKeys(const Entry& e, const json& obj, std::initializer_list<std::string_view> allowed,
-                   const std::string& place) {
-        if (!obj.is_object()) fail(e, place, "expected an object, got " + jsonKind(obj));
-        for (const auto& [key, value] : obj.get_ref<const json::object_t&>())
+    // Checks a part's keys (at most eight may be allowed) and returns its members.
+    Members checkKeys(const Entry& e, const json& obj, std::initializer_list<std::string_view> allowed,
+                   std::string_view place) {
+        if (!obj.is_object()) fail(e, std::string(place), "expected an object, got " + jsonKind(obj));
+        Members part;
+        for (const auto& [key, value] : obj.get_ref<const json::object_t&>()) {
             if (std::find(allowed.begin(), allowed.end(), std::string_view(key)) == allowed.end())
-                fail(e, place, "unknown key '" + key + "'");
+                fail(e, std::string(place), "unknown key '" + key + "'");
+            part.add(key, value);
+        }
+        return part;
     }
 
+    // Checks the keys of an object definition and notes where each one's value is.
+    void readKeys(Entry& e) {
+        if (!e.def->is_object()) fail(e, "", "expected an object, got " + jsonKind(*e.def));
+        for (const auto& [key, value] : e.def->get_ref<const json::object_t&>()) {
+            const auto* k = std::find(std::begin(kObjectKeys), std::end(kObjectKeys), std::string_view(key));
+            if (k == std::end(kObjectKeys)) fail(e, "", "unknown key '" + key + "'");
+            e.key[std::size_t(k - std::begin(kObjectKeys))] = &value;
+        }
+    }
+
+    static const json& valueOf(const Entry& e, Key k) { return e.key[k] ? *e.key[k] : kAbsent; }
+
     void create(Entry& e) {
-        const json& d = *e.def;
-        checkKeys(e, d,
-                  {"id", "name", "tag", "layer", "active", "position", "rotation", "scale", "body", "colliders", "sprite",
-                   "animator", "audio", "camera", "canvas", "rect", "raycast", "button", "text", "image", "pointerDown",
-                   "pointerUp", "behaviours", "comment", "children", "parent"},
-                  "");
+        readKeys(e);
         ObjectImpl& o = rt_.newObject(templates_);
-        objects_[e.fullId] = &o;
+        objects_[e.fullId] = e.object = &o;
         auto bad = [&](const char* key) {
             return [&, key](const std::string& p) { fail(e, std::string("'") + key + "'", p); };
         };
         o.fileId = e.fullId;
-        o.name_ = get<std::string>(e, d, "name", d.value("id", std::string()), "");
-        o.tag_ = get<std::string>(e, d, "tag", std::string("Untagged"), "");
-        o.layer_ = get<int>(e, d, "layer", 0, "");
+        // The id, when there is one, was found to be a string while expanding.
+        o.name_ = get<std::string>(e, e.key[kName], "name", e.key[kId] ? e.key[kId]->get<std::string>() : std::string(), "");
+        o.tag_ = get<std::string>(e, e.key[kTag], "tag", std::string("Untagged"), "");
+        o.layer_ = get<int>(e, e.key[kLayer], "layer", 0, "");
         if (o.layer_ < 0 || o.layer_ > 31) fail(e, "'layer'", "a layer is 0 to 31");
-        o.active_ = get<bool>(e, d, "active", true, "");
-        o.local_.position = vec3(member(d, "position"), {}, bad("position"));
-        o.local_.rotation = get<float>(e, d, "rotation", 0.f, "");
-        o.local_.scale = vec3(member(d, "scale"), {1, 1, 1}, bad("scale"));
+        o.active_ = get<bool>(e, e.key[kActive], "active", true, "");
+        o.local_.position = vec3(valueOf(e, kPosition), {}, bad("position"));
+        o.local_.rotation = get<float>(e, e.key[kRotation], "rotation", 0.f, "");
+        o.local_.scale = vec3(valueOf(e, kScale), {1, 1, 1}, bad("scale"));
     }
 
     void link(Entry& e) {
         if (e.parentRef.empty()) return;
         ObjectImpl* p = e.parentQualified ? objects_[e.parentRef] : lookup(e, e.parentRef);
         if (!p) fail(e, "'parent'", "no object with id '" + e.parentRef + "'");
-        ObjectImpl* o = objects_[e.fullId];
+        ObjectImpl* o = e.object;
         o->parent_ = p;
         p->children_.push_back(o);
     }
 
     void noCycle(Entry& e) {
-        const ObjectImpl* self = objects_[e.fullId];
+        const ObjectImpl* self = e.object;
         std::size_t steps = 0;
         for (const ObjectImpl* p = self->parent_; p; p = p->parent_)
             if (p == self || ++steps > entries_.size())
@@ -382,12 +451,10 @@ private:
     }
 
     void components(Entry& e) {
-        const json& d = *e.def;
-        ObjectImpl& o = *objects_[e.fullId];
+        ObjectImpl& o = *e.object;
         const fs::path& content = rt_.contentDir();
-        if (d.contains("body")) {
-            const json& b = d["body"];
-            checkKeys(e, b, {"type", "mass", "gravityScale", "fixedRotation", "linearDamping", "angularDamping", "bullet"},
+        if (e.key[kBody]) {
+            const Members b = checkKeys(e, *e.key[kBody], {"type", "mass", "gravityScale", "fixedRotation", "linearDamping", "angularDamping", "bullet"},
                       "body");
             const std::string type = get<std::string>(e, b, "type", std::string("dynamic"), "body ");
             BodyType t = type == "dynamic" ? BodyType::Dynamic
@@ -404,17 +471,19 @@ private:
             bd.angularDamping = get<float>(e, b, "angularDamping", 0.05f, "body ");
             bd.bullet = get<bool>(e, b, "bullet", false, "body ");
         }
-        if (d.contains("colliders")) {
-            if (!d["colliders"].is_array()) fail(e, "'colliders'", "expected an array");
+        if (e.key[kColliders]) {
+            const json& colliders = *e.key[kColliders];
+            if (!colliders.is_array()) fail(e, "'colliders'", "expected an array");
             if (o.local_.scale.x == 0 || o.local_.scale.y == 0)
                 fail(e, "'scale'", "an object with colliders cannot have a scale of 0");
             int i = 0;
-            for (const auto& c : d["colliders"]) {
+            for (const auto& collider : colliders) {
                 const std::string place = "colliders[" + std::to_string(i++) + "]";
-                checkKeys(e, c, {"shape", "size", "offset", "points", "trigger", "friction", "bounciness", "density"}, place);
+                const std::string keyPlace = place + " ";
+                const Members c = checkKeys(e, collider, {"shape", "size", "offset", "points", "trigger", "friction", "bounciness", "density"}, place);
                 auto bad = [&](const std::string& p) { fail(e, place, p); };
                 ColliderDef cd;
-                cd.shape = get<std::string>(e, c, "shape", std::string("box"), place + " ");
+                cd.shape = get<std::string>(e, c, "shape", std::string("box"), keyPlace);
                 if (cd.shape != "box" && cd.shape != "circle" && cd.shape != "capsule" && cd.shape != "polygon")
                     fail(e, place + " 'shape'", "expected box, circle, capsule or polygon, got '" + cd.shape + "'");
                 cd.size = vec2(member(c, "size"), {1, 1}, bad);
@@ -430,16 +499,15 @@ private:
                 }
                 if (cd.shape != "polygon" && std::min(cd.size.x, cd.size.y) < kSmallestCollider)
                     fail(e, place + " 'size'", "too small to make a shape (at least 0.001)");
-                cd.trigger = get<bool>(e, c, "trigger", false, place + " ");
-                cd.friction = get<float>(e, c, "friction", 0.4f, place + " ");
-                cd.bounciness = get<float>(e, c, "bounciness", 0.f, place + " ");
-                cd.density = get<float>(e, c, "density", 1.f, place + " ");
+                cd.trigger = get<bool>(e, c, "trigger", false, keyPlace);
+                cd.friction = get<float>(e, c, "friction", 0.4f, keyPlace);
+                cd.bounciness = get<float>(e, c, "bounciness", 0.f, keyPlace);
+                cd.density = get<float>(e, c, "density", 1.f, keyPlace);
                 o.colliders_.push_back(std::make_unique<ColliderImpl>(o, cd));
             }
         }
-        if (d.contains("sprite")) {
-            const json& s = d["sprite"];
-            checkKeys(e, s, {"name", "order", "size", "color"}, "sprite");
+        if (e.key[kSprite]) {
+            const Members s = checkKeys(e, *e.key[kSprite], {"name", "order", "size", "color"}, "sprite");
             auto sr = std::make_unique<SpriteRenderer>();
             sr->sprite = get<std::string>(e, s, "name", std::string(), "sprite ");
             if (!sr->sprite.empty() && !rt_.hasSprite(sr->sprite))
@@ -450,8 +518,8 @@ private:
             color(member(s, "color"), sr->color, bad);
             o.sprite_ = std::move(sr);
         }
-        if (d.contains("animator")) {
-            const std::string file = get<std::string>(e, d, "animator", std::string(), "");
+        if (e.key[kAnimator]) {
+            const std::string file = get<std::string>(e, e.key[kAnimator], "animator", std::string(), "");
             // A missing controller is this object's fault; a bad one names its own file.
             if (!isFile(content / file))
                 fail(e, "'animator'", "no animator controller '" + file + "' in content");
@@ -459,9 +527,8 @@ private:
             o.animatorFile = file;
             o.animator_ = std::make_unique<AnimatorProxy>(rt_, o, std::make_unique<AnimatorImpl>(ctl, rt_.log(), o.name_));
         }
-        if (d.contains("audio")) {
-            const json& a = d["audio"];
-            checkKeys(e, a, {"clip", "loop", "playOnStart"}, "audio");
+        if (e.key[kAudio]) {
+            const Members a = checkKeys(e, *e.key[kAudio], {"clip", "loop", "playOnStart"}, "audio");
             o.audio_ = std::make_unique<AudioSourceImpl>(rt_, o.name_);
             o.audio_->clip.name = get<std::string>(e, a, "clip", std::string(), "audio ");
             if (o.audio_->clip && !rt_.hasSound(o.audio_->clip.name))
@@ -469,9 +536,8 @@ private:
             o.audio_->loop = get<bool>(e, a, "loop", false, "audio ");
             o.audio_->playOnStart = get<bool>(e, a, "playOnStart", false, "audio ");
         }
-        if (d.contains("camera")) {
-            const json& c = d["camera"];
-            checkKeys(e, c, {"size", "background"}, "camera");
+        if (e.key[kCamera]) {
+            const Members c = checkKeys(e, *e.key[kCamera], {"size", "background"}, "camera");
             o.camera_ = std::make_unique<CameraDef>();
             o.camera_->size = get<float>(e, c, "size", 5.f, "camera ");
             color(member(c, "background"), o.camera_->background, [&](const std::string& p) { fail(e, "camera", p); });
@@ -480,22 +546,19 @@ private:
     }
 
     void widget(Entry& e, ObjectImpl& o) {
-        const json& d = *e.def;
-        const bool any = d.contains("canvas") || d.contains("rect") || d.contains("button") || d.contains("text") ||
-                         d.contains("image") || d.contains("pointerDown") || d.contains("pointerUp");
+        const bool any = e.key[kCanvas] || e.key[kRect] || e.key[kButton] || e.key[kText] || e.key[kImage] ||
+                         e.key[kPointerDown] || e.key[kPointerUp];
         if (!any) return;
         auto w = std::make_unique<WidgetPart>();
-        if (d.contains("canvas")) {
-            const json& c = d["canvas"];
-            checkKeys(e, c, {"reference", "match", "order"}, "canvas");
+        if (e.key[kCanvas]) {
+            const Members c = checkKeys(e, *e.key[kCanvas], {"reference", "match", "order"}, "canvas");
             w->isCanvas = true;
             w->canvas.reference = vec2(member(c, "reference"), {1920, 1080}, [&](const std::string& p) { fail(e, "canvas", p); });
             w->canvas.match = get<float>(e, c, "match", 0.5f, "canvas ");
             w->canvas.order = get<int>(e, c, "order", 0, "canvas ");
         }
-        if (d.contains("rect")) {
-            const json& r = d["rect"];
-            checkKeys(e, r, {"anchorMin", "anchorMax", "anchor", "pivot", "size", "position"}, "rect");
+        if (e.key[kRect]) {
+            const Members r = checkKeys(e, *e.key[kRect], {"anchorMin", "anchorMax", "anchor", "pivot", "size", "position"}, "rect");
             auto bad = [&](const std::string& p) { fail(e, "rect", p); };
             if (r.contains("anchor")) w->rect.anchorMin = w->rect.anchorMax = vec2(r["anchor"], {0.5f, 0.5f}, bad);
             w->rect.anchorMin = vec2(member(r, "anchorMin"), w->rect.anchorMin, bad);
@@ -504,24 +567,22 @@ private:
             w->rect.size = vec2(member(r, "size"), {100, 100}, bad);
             w->rect.position = vec2(member(r, "position"), {}, bad);
         }
-        w->raycast = get<bool>(e, d, "raycast", true, "");
-        if (d.contains("button")) {
-            checkKeys(e, d["button"], {"interactable", "onClick"}, "button");
+        w->raycast = get<bool>(e, e.key[kRaycast], "raycast", true, "");
+        if (e.key[kButton]) {
+            const Members b = checkKeys(e, *e.key[kButton], {"interactable", "onClick"}, "button");
             w->button = std::make_unique<ButtonImpl>(o);
-            w->button->interactable_ = get<bool>(e, d["button"], "interactable", true, "button ");
+            w->button->interactable_ = get<bool>(e, b, "interactable", true, "button ");
         }
-        if (d.contains("text")) {
-            const json& t = d["text"];
-            checkKeys(e, t, {"text", "size", "color", "align"}, "text");
+        if (e.key[kText]) {
+            const Members t = checkKeys(e, *e.key[kText], {"text", "size", "color", "align"}, "text");
             w->text = std::make_unique<TextImpl>();
             w->text->text_ = get<std::string>(e, t, "text", std::string(), "text ");
             w->text->fontSize = get<float>(e, t, "size", 40.f, "text ");
             w->text->align = get<std::string>(e, t, "align", std::string("center"), "text ");
             color(member(t, "color"), w->text->color, [&](const std::string& p) { fail(e, "text", p); });
         }
-        if (d.contains("image")) {
-            const json& im = d["image"];
-            checkKeys(e, im, {"sprite", "color"}, "image");
+        if (e.key[kImage]) {
+            const Members im = checkKeys(e, *e.key[kImage], {"sprite", "color"}, "image");
             w->image = std::make_unique<ImageImpl>(o);
             w->image->sprite_ = get<std::string>(e, im, "sprite", std::string(), "image ");
             if (!w->image->sprite_.empty() && !rt_.hasSprite(w->image->sprite_))
@@ -547,11 +608,10 @@ private:
     }
 
     void behaviours(Entry& e) {
-        const json& d = *e.def;
-        if (!d.contains("behaviours")) return;
-        ObjectImpl& o = *objects_[e.fullId];
-        if (!d["behaviours"].is_array()) fail(e, "'behaviours'", "expected an array");
-        for (const auto& bd : d["behaviours"]) {
+        if (!e.key[kBehaviours]) return;
+        ObjectImpl& o = *e.object;
+        if (!e.key[kBehaviours]->is_array()) fail(e, "'behaviours'", "expected an array");
+        for (const auto& bd : *e.key[kBehaviours]) {
             if (!bd.is_object() || !bd.contains("class") || !bd["class"].is_string())
                 fail(e, "'behaviours'", "each behaviour needs a \"class\"");
             const std::string cls = bd["class"].get<std::string>();
@@ -585,17 +645,18 @@ private:
     }
 
     std::vector<Binding> bindingList(const Entry& e, const json& list, const std::string& place) {
+        const std::string keyPlace = place + " ";
         std::vector<Binding> out;
         if (!list.is_array()) fail(e, place, "expected an array of bindings");
-        for (const auto& b : list) {
-            checkKeys(e, b, {"target", "class", "op", "arg"}, place);
+        for (const auto& binding : list) {
+            const Members b = checkKeys(e, binding, {"target", "class", "op", "arg"}, place);
             Binding bind;
-            const std::string target = get<std::string>(e, b, "target", std::string(), place + " ");
+            const std::string target = get<std::string>(e, b, "target", std::string(), keyPlace);
             bind.target = lookup(e, target);
             if (!bind.target) fail(e, place + " 'target'", "no object with id '" + target + "'");
-            bind.className = get<std::string>(e, b, "class", std::string(), place + " ");
-            bind.operation = get<std::string>(e, b, "op", std::string(), place + " ");
-            bind.arg = get<int>(e, b, "arg", 0, place + " ");
+            bind.className = get<std::string>(e, b, "class", std::string(), keyPlace);
+            bind.operation = get<std::string>(e, b, "op", std::string(), keyPlace);
+            bind.arg = get<int>(e, b, "arg", 0, keyPlace);
             const ClassInfo* info = ClassRegistry::instance().find(bind.className);
             if (!info) fail(e, place, "unknown behaviour class '" + bind.className + "'");
             if (!info->operation(bind.operation))
@@ -609,13 +670,13 @@ private:
     }
 
     void bindings(Entry& e) {
-        const json& d = *e.def;
-        ObjectImpl& o = *objects_[e.fullId];
+        ObjectImpl& o = *e.object;
         if (!o.widget_) return;
-        if (d.contains("button") && d["button"].contains("onClick"))
-            o.widget_->button->onClick = bindingList(e, d["button"]["onClick"], "button 'onClick'");
-        if (d.contains("pointerDown")) o.widget_->pointerDown = bindingList(e, d["pointerDown"], "'pointerDown'");
-        if (d.contains("pointerUp")) o.widget_->pointerUp = bindingList(e, d["pointerUp"], "'pointerUp'");
+        if (e.key[kButton])
+            if (const auto click = e.key[kButton]->find("onClick"); click != e.key[kButton]->end())
+                o.widget_->button->onClick = bindingList(e, *click, "button 'onClick'");
+        if (e.key[kPointerDown]) o.widget_->pointerDown = bindingList(e, *e.key[kPointerDown], "'pointerDown'");
+        if (e.key[kPointerUp]) o.widget_->pointerUp = bindingList(e, *e.key[kPointerUp], "'pointerUp'");
     }
 
     Runtime& rt_;

@@ -99,6 +99,7 @@ std::shared_ptr<const AnimatorController> sharedController(const std::filesystem
     if (!parseJsonFast(bytes, doc, kMaxJsonDepth)) return AnimatorController::load(file);  // reads it again, for its messages
     // What load() does with text that has no duplicate key and no nesting beyond its limit.
     auto c = AnimatorController::parse(doc, file.generic_string());
+    dismantleJson(doc);
     controllers().put(name, bytes, c);
     return c;
 }

@@ -32,6 +32,15 @@ Rect widgetRect(ObjectImpl& o, Vec2 screen) {
     return {px - w * r.pivot.x, py - h * r.pivot.y, w, h};
 }
 
+namespace {
+// The active widgets of a tree, parents before children.
+void collectWidgets(ObjectImpl* o, std::vector<ObjectImpl*>& out) {
+    if (!o->active_ || o->destroyed) return;
+    if (o->widget_ && !o->widget_->isCanvas) out.push_back(o);
+    for (auto* c : o->children_) collectWidgets(c, out);
+}
+}  // namespace
+
 std::vector<ObjectImpl*> widgetsInDrawOrder(Runtime& rt) {
     std::vector<ObjectImpl*> canvases;
     for (auto* o : rt.objects())
@@ -39,12 +48,7 @@ std::vector<ObjectImpl*> widgetsInDrawOrder(Runtime& rt) {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](ObjectImpl* a, ObjectImpl* b) { return a->widget_->canvas.order < b->widget_->canvas.order; });
     std::vector<ObjectImpl*> out;
-    std::function<void(ObjectImpl*)> walk = [&](ObjectImpl* o) {
-        if (!o->active_ || o->destroyed) return;
-        if (o->widget_ && !o->widget_->isCanvas) out.push_back(o);
-        for (auto* c : o->children_) walk(c);
-    };
-    for (auto* c : canvases) walk(c);
+    for (auto* c : canvases) collectWidgets(c, out);
     return out;
 }
 

@@ -103,7 +103,11 @@ TEST(SceneCache, AReloadOfEachRealScreenIsTheSceneItsFilesDescribe) {
         kept.rt().loadSceneNow(index);
         kept.run(30);  // the kept copy must not pick up what the first scene went on to do
         kept.rt().loadSceneNow(0 == index ? 94 : 0);
-        kept.rt().loadSceneNow(index);
+        kept.rt().loadSceneNow(index);  // built again, and kept from here
+        EXPECT_EQ(describeScene(kept.rt()), expected);
+        kept.run(30);
+        kept.rt().loadSceneNow(0 == index ? 94 : 0);
+        kept.rt().loadSceneNow(index);  // the kept copy
         EXPECT_EQ(describeScene(kept.rt()), expected);
         EXPECT_EQ(kept.rt().physicsWorld().bodyCount(), fresh.rt().physicsWorld().bodyCount());
 

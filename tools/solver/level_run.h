@@ -34,7 +34,7 @@ public:
     /// Runs one frame and keeps it in the steps.
     void frame();
 
-    engine::RabbitState rabbit() { return engine::readRabbit(rt()); }
+    engine::RabbitState rabbit() { return engine::readRabbit(rt(), lookup_); }
     engine::Runtime& rt() { return host_->runtime(); }
     int frameCount() const { return frames_; }
     const std::vector<Step>& steps() const { return steps_; }
@@ -50,6 +50,7 @@ private:
     std::unique_ptr<engine::Host> host_;
     std::vector<Pending> pending_;
     std::vector<Step> steps_;
+    engine::RabbitLookup lookup_;
     int frames_ = 0;
 };
 

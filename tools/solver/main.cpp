@@ -1,5 +1,6 @@
 // springhare-solve: finds a winning and a three-star play-through of each
 // level, records them as scenarios, and measures how much each jump forgives.
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +12,16 @@
 #include "bot.h"
 #include "engine/load_error.h"
 #include "solve_level.h"
+
+// The physics library times each step of every world with gettimeofday for a
+// profile that nothing here reads, some hundred calls a frame: a sixth of a
+// play's time on this machine. In the solver alone that clock stands still; the
+// solver times itself on the steady clock.
+extern "C" int gettimeofday(struct timeval* __restrict tv, void* __restrict) noexcept {
+    tv->tv_sec = 0;
+    tv->tv_usec = 0;
+    return 0;
+}
 
 namespace {
 

@@ -298,6 +298,11 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
     seen.insert(keyOf(start.outcome.at, 0));
     add(from, start, 0, 0);
 
+    auto keyOfMove = [](const Node& n, const Action& m) {
+        std::vector<Action> key = n.actions;
+        key.push_back(m);
+        return key;
+    };
     while (!open.empty() && res.expansions < opt.maxExpansions) {
         Node* node = open.top();
         open.pop();
@@ -310,23 +315,32 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
         const std::vector<Action> moves = movesOfTier(node->tier, node->outcome.at, node->waited, node->stirs != 0, node->monsters);
         if (moves.empty()) --res.expansions;  // a tier left out costs nothing
         std::vector<Try> tries(moves.size());
-        std::vector<int> toPlay;
-        std::vector<Action> key = node->actions;
-        key.emplace_back();
+        // What the threads play: this landing's moves not played before.
+        struct Task {
+            Action move;
+            int slot;  // index into tries
+        };
+        std::vector<Task> tasks;
         for (std::size_t i = 0; i < moves.size(); ++i) {
-            key.back() = moves[i];
-            auto it = opt.cache ? opt.cache->find(key) : TryCache::iterator{};
+            auto it = opt.cache ? opt.cache->find(keyOfMove(*node, moves[i])) : TryCache::iterator{};
             if (opt.cache && it != opt.cache->end()) tries[i] = it->second;
-            else toPlay.push_back(int(i));
+            else tasks.push_back({moves[i], int(i)});
         }
-        pool.run(int(toPlay.size()), [&](int i, const std::filesystem::path& dir) {
-            tries[toPlay[i]] = tryMove(level, node->actions, &node->outcome, moves[toPlay[i]], dir);
-        });
-        if (opt.cache)
-            for (int i : toPlay) {
-                key.back() = moves[i];
-                opt.cache->emplace(key, tries[i]);
+        // Where waits are next asked of this landing, whether they matter is
+        // looked at alongside its tier before.
+        const bool lookForStirs = node->tier == 1 && node->stirs < 0 && !tasks.empty();
+        int stirs = -1;
+        pool.run(int(tasks.size()) + (lookForStirs ? 1 : 0), [&](int i, const std::filesystem::path& dir) {
+            if (lookForStirs && i-- == 0) {
+                stirs = stirsWhileWaiting(level, node->actions, dir) ? 1 : 0;
+                return;
             }
+            const Task& t = tasks[i];
+            tries[t.slot] = tryMove(level, node->actions, &node->outcome, t.move, dir);
+        });
+        if (lookForStirs) node->stirs = stirs;
+        if (opt.cache)
+            for (const Task& t : tasks) opt.cache->emplace(keyOfMove(*node, t.move), tries[t.slot]);
         // The first move (in order) that finishes as asked wins.
         for (std::size_t i = 0; i < moves.size(); ++i) {
             const Outcome& o = tries[i].outcome;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace sh::solver {
 
@@ -123,34 +126,131 @@ std::vector<Window> holdWindows(const LevelRef& level, const std::vector<Action>
     pool.run(1, [&](int, const std::filesystem::path& dir) { rec = recordedOf(level, actions, dir); });
     std::vector<Window> w(n);
     for (int k = 0; k < n; ++k) w[k] = {actions[k].hold, actions[k].hold};
-    // One task per side of each jump's window, growing it a hold at a time
-    // until a hold no longer gets on: the threads stay busy without waiting for
-    // each other, and no hold beyond a window's end is tried in vain. The upper
-    // sides first: they run longest (open-ended ones to 120 frames).
+    // Each side of each jump's window grows a hold at a time until a hold no
+    // longer gets on, every probe starting from the corrections the last hold
+    // that got on needed. The sides are shared out to the threads as they free
+    // up, the upper sides first (they run longest, open-ended ones to 120
+    // frames). Once every side still growing has its next hold in play, a
+    // thread that would wait plays a hold further on with the corrections the
+    // side has now: that probe counts only if the hold before it gets on with
+    // those same corrections, so the windows are what one probe after the
+    // other finds.
+    struct Probe {
+        int hold;
+        std::vector<int> hint;  // the corrections it starts from
+        bool done = false, on = false;
+        std::vector<int> ways;  // once on: the corrections it needed
+    };
     struct Side {
         int move;
         bool low;
+        int end;                 // the last hold shown to get on
+        std::vector<int> ways;   // the corrections it needed
+        bool done = false;
+        std::vector<std::shared_ptr<Probe>> probes;  // in play or played, not yet taken in
+        int next(int steps) const { return low ? end - steps : end + steps; }
     };
     std::vector<Side> sides;
     for (const bool low : {false, true})
         for (int k = 0; k < n; ++k)
-            if (actions[k].hold > 0) sides.push_back({k, low});  // a ride has no hold
-    pool.run(int(sides.size()), [&](int i, const std::filesystem::path& dir) {
-        const Side side = sides[i];
-        const int k = side.move;
-        std::vector<int> ways;  // the corrections the last hold that got on needed
-        int end = actions[k].hold;
-        for (;;) {
-            const int hold = side.low ? end - 1 : end + 1;
-            if (hold < 1 || hold > kMaxHold) break;
-            int restarts = 0;
-            const bool on = leadsOn(level, actions, rec, k, hold, dir, &ways, &restarts);
-            played += restarts;
-            if (!on) break;
-            end = hold;
+            if (actions[k].hold > 0) sides.push_back({k, low, actions[k].hold, {}, false, {}});  // a ride has no hold
+    auto inRange = [](int hold) { return hold >= 1 && hold <= kMaxHold; };
+    for (Side& s : sides) s.done = !inRange(s.next(1));
+    std::mutex m;
+    std::condition_variable changed;
+    bool failed = false;
+    auto playing = [](const Side& s, int hold) {
+        for (const auto& p : s.probes)
+            if (p->hold == hold && p->hint == s.ways) return true;
+        return false;
+    };
+    // Takes in the probes that follow on from the side's end, in order.
+    auto advance = [&](Side& s) {
+        for (bool more = true; more && !s.done;) {
+            more = false;
+            for (auto it = s.probes.begin(); it != s.probes.end(); ++it) {
+                const Probe& p = **it;
+                if (!p.done || p.hold != s.next(1) || p.hint != s.ways) continue;
+                if (p.on) {
+                    s.end = p.hold;
+                    s.ways = p.ways;
+                    s.done = !inRange(s.next(1));
+                    more = true;
+                } else {
+                    s.done = true;
+                }
+                s.probes.erase(it);
+                break;
+            }
+            // Played from corrections the side no longer has: of no use.
+            std::erase_if(s.probes, [&](const auto& p) { return p->done && p->hint != s.ways; });
         }
-        (side.low ? w[k].lo : w[k].hi) = end;
+        if (s.done) s.probes.clear();
+    };
+    constexpr int kAhead = 8;  // holds a side may be probed ahead of its end
+    auto pick = [&](int& side) -> std::shared_ptr<Probe> {
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            const Side& s = sides[i];
+            if (!s.done && !playing(s, s.next(1))) {
+                side = int(i);
+                return std::make_shared<Probe>(Probe{s.next(1), s.ways, false, false, {}});
+            }
+        }
+        // Ahead: on the side with the fewest probes in play, the nearest hold not
+        // yet in play. Not before a side's first hold got on: the corrections
+        // that start the next probe are known only then.
+        int best = -1;
+        std::size_t fewest = 0;
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            const Side& s = sides[i];
+            if (s.done || s.ways.empty() || (best >= 0 && s.probes.size() >= fewest)) continue;
+            for (int d = 2; d <= kAhead && inRange(s.next(d)); ++d)
+                if (!playing(s, s.next(d))) {
+                    best = int(i), fewest = s.probes.size();
+                    break;
+                }
+        }
+        if (best < 0) return nullptr;
+        const Side& s = sides[best];
+        side = best;
+        for (int d = 2;; ++d)
+            if (!playing(s, s.next(d))) return std::make_shared<Probe>(Probe{s.next(d), s.ways, false, false, {}});
+    };
+    pool.run(int(pool.size()), [&](int, const std::filesystem::path& dir) {
+        std::unique_lock lock(m);
+        for (;;) {
+            if (failed) return;
+            int side = -1;
+            std::shared_ptr<Probe> probe = pick(side);
+            if (!probe) {
+                if (std::all_of(sides.begin(), sides.end(), [](const Side& s) { return s.done; })) return;
+                changed.wait(lock);
+                continue;
+            }
+            sides[side].probes.push_back(probe);
+            const int k = sides[side].move;
+            lock.unlock();
+            int restarts = 0;
+            std::vector<int> ways = probe->hint;
+            bool on = false;
+            try {
+                on = leadsOn(level, actions, rec, k, probe->hold, dir, &ways, &restarts);
+            } catch (...) {
+                lock.lock();
+                failed = true;
+                changed.notify_all();
+                throw;
+            }
+            played += restarts;
+            lock.lock();
+            probe->done = true;
+            probe->on = on;
+            probe->ways = std::move(ways);
+            advance(sides[side]);
+            changed.notify_all();
+        }
     });
+    for (const Side& s : sides) (s.low ? w[s.move].lo : w[s.move].hi) = s.end;
     if (plays) *plays = played;
     return w;
 }
