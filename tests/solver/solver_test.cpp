@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "bot.h"
+#include "engine/level_state.h"
 #include "engine/scenario.h"
 #include "recording.h"
 #include "solve_level.h"
@@ -103,6 +104,34 @@ TEST(SolverMoves, RepeatFrameForFrame) {
     EXPECT_EQ(trace("c"), first);
 }
 
+// The rabbit read through the lookup kept for a scene reads as a fresh lookup
+// does: through a death on the spikes, a scene loaded again, and its first frames.
+TEST(SolverMoves, ReadTheRabbitAsAFreshLookupDoes) {
+    Scratch s;
+    LevelRun run(open().index(), 'c', s.dir / "run", kBuildList);
+    auto same = [&](const char* when) {
+        const sh::engine::RabbitState kept = run.rabbit(), fresh = sh::engine::readRabbit(run.rt());
+        EXPECT_EQ(kept.found, fresh.found) << when;
+        EXPECT_EQ(kept.position.x, fresh.position.x) << when;
+        EXPECT_EQ(kept.position.y, fresh.position.y) << when;
+        EXPECT_EQ(kept.velocity.x, fresh.velocity.x) << when;
+        EXPECT_EQ(kept.grounded, fresh.grounded) << when;
+        EXPECT_EQ(kept.dead, fresh.dead) << when;
+        EXPECT_EQ(kept.finished, fresh.finished) << when;
+        EXPECT_EQ(kept.stars, fresh.stars) << when;
+        EXPECT_EQ(kept.groundId, fresh.groundId) << when;
+        EXPECT_EQ(kept.ground, fresh.ground) << when;
+        return kept;
+    };
+    same("at the start");
+    settle(run);
+    ASSERT_EQ(perform(run, {false, false, 0, 60}).result, Result::Died);  // into the spiked pit
+    for (int f = 0; f < 30; ++f) run.frame(), same("after the death");
+    run.rt().loadSceneNow(open().index());
+    EXPECT_FALSE(same("in the scene loaded again").dead);
+    for (int f = 0; f < 30; ++f) run.frame(), same("in its first frames");
+}
+
 TEST(SolverRecordings, ReplayInTheScenarioRunnerAndReportWindows) {
     Scratch s;
     Pool pool(2, s.dir / "pool");
@@ -158,15 +187,22 @@ TEST(SolverWaits, WaitAsLongAsTheFerryTakesToComeBack) {
 }
 
 // On still ground and on a timed level (where later waits are re-timed), a
-// window's ends lead on and the holds just outside do not.
+// window's ends lead on and the holds just outside do not; and the windows
+// are the same on one thread as on several (where threads that would wait
+// probe holds ahead, counted only if the hold before needed the same corrections).
 TEST(SolverWindows, EndWhereAJumpNoLongerLeadsOn) {
     for (const LevelRef& level : {open(), ferry()}) {
         Scratch s;
-        Pool pool(2, s.dir / "pool");
+        Pool pool(3, s.dir / "pool"), alone(1, s.dir / "alone");
         const SearchResult found = search(level, {}, pool);
         ASSERT_TRUE(found.solved) << found.why;
         const auto windows = holdWindows(level, found.play.actions, pool);
         ASSERT_EQ(windows.size(), found.play.actions.size());
+        const auto oneByOne = holdWindows(level, found.play.actions, alone);
+        for (std::size_t k = 0; k < windows.size(); ++k)
+            EXPECT_TRUE(windows[k].lo == oneByOne[k].lo && windows[k].hi == oneByOne[k].hi)
+                << level.name() << " jump " << k << ": " << windows[k].lo << "-" << windows[k].hi << " on three threads, "
+                << oneByOne[k].lo << "-" << oneByOne[k].hi << " on one";
         auto finishes = [&](std::size_t k, int hold) {
             return holdLeadsOn(level, found.play.actions, int(k), hold, s.dir / "w");
         };
@@ -182,6 +218,35 @@ TEST(SolverWindows, EndWhereAJumpNoLongerLeadsOn) {
             }
         }
     }
+}
+
+TEST(SolverRecordings, WindowsMeasuredAgainFromTheReportMatchTheSolve) {
+    Scratch s;
+    Pool pool(2, s.dir / "pool");
+    SolveOptions o;
+    o.outDir = s.dir / "out";
+    std::ostringstream log;
+    ASSERT_TRUE(solveLevel(open(), o, pool, log).win) << log.str();
+    const fs::path file = o.outDir / "level-01-c.report.json";
+    const auto solved = readJson(file);
+
+    auto wrong = solved;
+    for (auto& m : wrong["win"]["moves"]) m["window"] = {m["hold"], m["hold"]};
+    wrong["narrowest_window"] = 1;
+    std::ofstream(file) << wrong.dump();
+    EXPECT_TRUE(remeasureWindows(open(), o, pool, log).win) << log.str();
+    const auto again = readJson(file);
+    EXPECT_EQ(again["win"]["moves"], solved["win"]["moves"]);
+    EXPECT_EQ(again["narrowest_window"], solved["narrowest_window"]);
+
+    // Moves that stop short of the finish: said so, and the report kept as it is.
+    auto cut = solved;
+    cut["win"]["moves"].erase(cut["win"]["moves"].size() - 1);
+    std::ofstream(file) << cut.dump();
+    const SolveSummary bad = remeasureWindows(open(), o, pool, log);
+    EXPECT_FALSE(bad.win);
+    EXPECT_NE(bad.problems.find("no longer reach the finish"), std::string::npos) << bad.problems;
+    EXPECT_EQ(readJson(file), cut);
 }
 
 TEST(SolverUnsolvable, IsReportedAndWritesNoRecording) {

@@ -15,8 +15,9 @@
 
 // The physics library times each step of every world with gettimeofday for a
 // profile that nothing here reads, some hundred calls a frame: a sixth of a
-// play's time on this machine. In the solver alone that clock stands still; the
-// solver times itself on the steady clock.
+// play's time on this machine. In the solver alone that clock stands still: it
+// times itself on the steady clock, and nothing in it waits with a time-out
+// (the C++ library's timed futex waits would read this clock).
 extern "C" int gettimeofday(struct timeval* __restrict tv, void* __restrict) noexcept {
     tv->tv_sec = 0;
     tv->tv_usec = 0;
@@ -32,6 +33,8 @@ int usage(std::ostream& out, int code) {
            "       springhare-solve --all [options]                          solve all ninety\n"
            "       springhare-solve --levels 7,12b,15 [options]              solve those (a number: its three variants)\n"
            "       springhare-solve --bot (--all | --level N [--variant V]) [--seed S] [--moves M] [--witness W]\n"
+           "       springhare-solve --windows (--all | --level N | --levels L) [--jobs J] [--out DIR]\n"
+           "                                measure the winning play-through's windows again (its report, in --out), no search\n"
            "options: --jobs J (threads; default one per core), --budget N (landings tried, default 600),\n"
            "         --out DIR (default content/levels/recordings), --build-list FILE (default content/build.json)\n"
            "Exit status: 0 all found, 1 a level without its play-throughs (or a bot problem), 2 bad usage or content.\n";
@@ -68,7 +71,7 @@ bool parseLevels(const std::string& list, std::vector<std::pair<int, char>>& out
 int main(int argc, char** argv) {
     int level = 0, jobs = 0, budget = 600, seed = 1, moves = 12, witness = 60;
     std::string variants = "abc";
-    bool all = false, bot = false;
+    bool all = false, bot = false, windowsOnly = false;
     std::vector<std::pair<int, char>> listed;
     std::filesystem::path buildList;
     SolveOptions so;
@@ -89,6 +92,7 @@ int main(int argc, char** argv) {
             if (i + 1 >= args.size() || !parseLevels(args[++i], listed)) return usage(std::cerr, 2);
         }
         else if (a == "--bot") bot = true;
+        else if (a == "--windows") windowsOnly = true;
         else if (a == "--jobs") { if (!value(jobs) || jobs < 0) return usage(std::cerr, 2); }
         else if (a == "--budget") { if (!value(budget) || budget < 1) return usage(std::cerr, 2); }
         else if (a == "--seed") { if (!value(seed)) return usage(std::cerr, 2); }
@@ -125,7 +129,7 @@ int main(int argc, char** argv) {
                 for (const auto& p : r.problems) std::cout << "  " << p << "\n";
                 failed += r.ok ? 0 : 1;
             } else {
-                const SolveSummary s = solveLevel(l, so, pool, std::cout);
+                const SolveSummary s = windowsOnly ? remeasureWindows(l, so, pool, std::cout) : solveLevel(l, so, pool, std::cout);
                 std::cout << s.problems << std::flush;
                 failed += s.win && s.stars ? 0 : 1;
             }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -41,6 +42,20 @@ json movesJson(const Play& p, const std::vector<Window>* windows) {
         moves.push_back(m);
     }
     return moves;
+}
+
+// A level's difficulty: its narrowest window and the number of jumps. Rides
+// (waits on a platform) are moves without a hold: not jumps.
+void noteNarrowest(json& report, const std::vector<Action>& actions, const std::vector<Window>& windows) {
+    int jumps = 0, narrowest = 0, narrowJump = 0;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (actions[i].hold == 0) continue;
+        ++jumps;
+        if (narrowJump == 0 || windows[i].width() < narrowest) narrowest = windows[i].width(), narrowJump = jumps;
+    }
+    report["narrowest_window"] = narrowest;
+    report["narrowest_jump"] = narrowJump;
+    report["jumps"] = jumps;
 }
 
 }  // namespace
@@ -106,18 +121,7 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
                     part["windows_plays"] = windowPlays;
                 }
                 if (borrowed) part["note"] = "the search for the finish alone found none; this is the three-star play-through";
-                if (!allStars) {
-                    // Rides (waits on a platform) are moves without a hold: not jumps.
-                    int jumps = 0, narrowest = 0, narrowJump = 0;
-                    for (std::size_t i = 0; i < windows.size(); ++i) {
-                        if (found.play.actions[i].hold == 0) continue;
-                        ++jumps;
-                        if (narrowJump == 0 || windows[i].width() < narrowest) narrowest = windows[i].width(), narrowJump = jumps;
-                    }
-                    report["narrowest_window"] = narrowest;
-                    report["narrowest_jump"] = narrowJump;
-                    report["jumps"] = jumps;
-                }
+                if (!allStars) noteNarrowest(report, found.play.actions, windows);
                 (allStars ? sum.stars : sum.win) = true;
             } catch (const std::exception& e) {
                 part["why"] = e.what();
@@ -135,6 +139,59 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
     if (report.contains("narrowest_window"))
         log << ", narrowest window " << report["narrowest_window"] << " frames over " << report["jumps"] << " jumps";
     log << " (" << report["solve_seconds"] << " s)\n";
+    return sum;
+}
+
+SolveSummary remeasureWindows(const LevelRef& asked, const SolveOptions& o, Pool& pool, std::ostream& log) {
+    const auto t0 = std::chrono::steady_clock::now();
+    SolveSummary sum;
+    const fs::path from = fileFor(o, asked, "report");
+    json report;
+    try {
+        std::ifstream in(from, std::ios::binary);
+        if (!in) throw std::runtime_error("cannot be read");
+        report = json::parse(in);
+    } catch (const std::exception& e) {
+        sum.problems = from.string() + ": " + e.what() + "\n";
+        return sum;
+    }
+    const fs::path scratch = scratchRoot() / ("springhare-solve-" + std::to_string(::getpid()));
+    LevelRef level = asked;
+    try {
+        const json& win = report.at("win");
+        if (!win.value("solved", false)) throw std::runtime_error("the report has no winning play-through to measure");
+        std::vector<Action> actions;
+        for (const json& m : win.at("moves"))
+            actions.push_back({m.at("turn").get<bool>(), m.at("throw").get<bool>(), m.at("wait").get<int>(), m.at("hold").get<int>()});
+        pin(level, scratch / "pinned");
+        Play play;
+        pool.run(1, [&](int, const fs::path& dir) {
+            LevelRun run(level.index(), level.variant, dir, level.runList());
+            play = replay(run, actions);
+        });
+        if (play.outcomes.size() != actions.size() + 1 || play.outcomes.back().result != Result::Finished)
+            throw std::runtime_error("its winning moves no longer reach the finish (move " +
+                                     std::to_string(play.outcomes.size() - 1) + " of " + std::to_string(actions.size()) + ")");
+        long long plays = 0;
+        const auto windowsStart = std::chrono::steady_clock::now();
+        const std::vector<Window> windows = holdWindows(level, actions, pool, &plays);
+        json& part = report["win"];
+        part["moves"] = movesJson(play, &windows);
+        part["windows_seconds"] = std::round(std::chrono::duration<double>(std::chrono::steady_clock::now() - windowsStart).count() * 10) / 10;
+        part["windows_plays"] = plays;
+        noteNarrowest(report, actions, windows);
+        writeAtomically(from, report.dump(2) + "\n");
+        sum.win = sum.stars = true;
+    } catch (const std::exception& e) {
+        sum.problems = level.name() + ": " + e.what() + "\n";
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    sum.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    log << level.name() << ": ";
+    if (sum.win) log << "narrowest window " << report["narrowest_window"] << " frames over " << report["jumps"] << " jumps";
+    else log << "windows NOT measured";
+    log << " (" << std::round(sum.seconds * 10) / 10 << " s)\n";
     return sum;
 }
 

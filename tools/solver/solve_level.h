@@ -24,4 +24,12 @@ struct SolveSummary {
 /// that was not found, or does not replay, is reported and not written.
 SolveSummary solveLevel(const LevelRef& level, const SolveOptions& options, Pool& pool, std::ostream& log);
 
+/// Measures the hold windows of the level's committed winning play-through
+/// again, without searching: the moves are read from its report (where
+/// solveLevel writes it), played to the finish, and the report is written
+/// again with the new windows; the recordings are left alone, and a report
+/// whose moves no longer finish is left as it was. For a table whose figures all come
+/// from one solver after the window rules change.
+SolveSummary remeasureWindows(const LevelRef& level, const SolveOptions& options, Pool& pool, std::ostream& log);
+
 }  // namespace sh::solver
