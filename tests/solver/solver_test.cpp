@@ -149,7 +149,8 @@ TEST(SolverRecordings, ReplayInTheScenarioRunnerAndReportWindows) {
     const auto stars = readJson(o.outDir / "level-01-c.stars.json");
     EXPECT_EQ(stars["steps"].back()["expect"]["tavsan/tavsankontrol/starsayisi"], 3);
 
-    const auto report = readJson(o.outDir / "level-01-c.report.json");
+    const fs::path file = o.outDir / "level-01-c.report.json";
+    const auto report = readJson(file);
     const auto& moves = report["win"]["moves"];
     ASSERT_FALSE(moves.empty());
     int narrowest = 1000;
@@ -162,6 +163,25 @@ TEST(SolverRecordings, ReplayInTheScenarioRunnerAndReportWindows) {
     }
     EXPECT_EQ(report["narrowest_window"], narrowest);
     EXPECT_EQ(report["jumps"], moves.size());
+
+    // The windows measured again from the report, without a search, are the solve's own.
+    auto wrong = report;
+    for (auto& m : wrong["win"]["moves"]) m["window"] = {m["hold"], m["hold"]};
+    wrong["narrowest_window"] = 1;
+    std::ofstream(file) << wrong.dump();
+    EXPECT_TRUE(remeasureWindows(open(), o, pool, log).win) << log.str();
+    const auto again = readJson(file);
+    EXPECT_EQ(again["win"]["moves"], report["win"]["moves"]);
+    EXPECT_EQ(again["narrowest_window"], report["narrowest_window"]);
+
+    // Moves that stop short of the finish: said so, and the report kept as it is.
+    auto cut = report;
+    cut["win"]["moves"].erase(cut["win"]["moves"].size() - 1);
+    std::ofstream(file) << cut.dump();
+    const SolveSummary bad = remeasureWindows(open(), o, pool, log);
+    EXPECT_FALSE(bad.win);
+    EXPECT_NE(bad.problems.find("no longer reach the finish"), std::string::npos) << bad.problems;
+    EXPECT_EQ(readJson(file), cut);
 }
 
 TEST(SolverWaits, MatterOnlyWhereSomethingNearMoves) {
@@ -218,35 +238,6 @@ TEST(SolverWindows, EndWhereAJumpNoLongerLeadsOn) {
             }
         }
     }
-}
-
-TEST(SolverRecordings, WindowsMeasuredAgainFromTheReportMatchTheSolve) {
-    Scratch s;
-    Pool pool(2, s.dir / "pool");
-    SolveOptions o;
-    o.outDir = s.dir / "out";
-    std::ostringstream log;
-    ASSERT_TRUE(solveLevel(open(), o, pool, log).win) << log.str();
-    const fs::path file = o.outDir / "level-01-c.report.json";
-    const auto solved = readJson(file);
-
-    auto wrong = solved;
-    for (auto& m : wrong["win"]["moves"]) m["window"] = {m["hold"], m["hold"]};
-    wrong["narrowest_window"] = 1;
-    std::ofstream(file) << wrong.dump();
-    EXPECT_TRUE(remeasureWindows(open(), o, pool, log).win) << log.str();
-    const auto again = readJson(file);
-    EXPECT_EQ(again["win"]["moves"], solved["win"]["moves"]);
-    EXPECT_EQ(again["narrowest_window"], solved["narrowest_window"]);
-
-    // Moves that stop short of the finish: said so, and the report kept as it is.
-    auto cut = solved;
-    cut["win"]["moves"].erase(cut["win"]["moves"].size() - 1);
-    std::ofstream(file) << cut.dump();
-    const SolveSummary bad = remeasureWindows(open(), o, pool, log);
-    EXPECT_FALSE(bad.win);
-    EXPECT_NE(bad.problems.find("no longer reach the finish"), std::string::npos) << bad.problems;
-    EXPECT_EQ(readJson(file), cut);
 }
 
 TEST(SolverUnsolvable, IsReportedAndWritesNoRecording) {
