@@ -27,6 +27,19 @@ fs::path fileFor(const SolveOptions& o, const LevelRef& l, const char* kind) {
 }
 
 double rounded(float v) { return double(std::lround(double(v) * 100)) / 100; }
+double tenths(double seconds) { return std::round(seconds * 10) / 10; }
+double secondsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// This process's scratch folder for one level, removed when the level is done.
+struct LevelScratch {
+    fs::path dir = scratchRoot() / ("springhare-solve-" + std::to_string(::getpid()));
+    ~LevelScratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
 
 json movesJson(const Play& p, const std::vector<Window>* windows) {
     json moves = json::array();
@@ -66,7 +79,8 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
     json report = {{"level", asked.level}, {"variant", std::string(1, asked.variant)}, {"index", asked.index()}};
     const auto list = asked.buildList.empty() ? engine::readBuildList(o.contentDir) : engine::readBuildListFile(asked.buildList);
     if (auto it = list.find(asked.index()); it != list.end()) report["scene"] = it->second;
-    const fs::path scratch = scratchRoot() / ("springhare-solve-" + std::to_string(::getpid()));
+    const LevelScratch scratchDir;
+    const fs::path& scratch = scratchDir.dir;
     LevelRef level = asked;
     pin(level, scratch / "pinned");
 
@@ -83,7 +97,7 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
         const auto searchStart = std::chrono::steady_clock::now();
         const long long triesBefore = pool.tries();
         SearchResult found = search(level, so, pool);
-        const double searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - searchStart).count();
+        const double searchSeconds = secondsSince(searchStart);
         if (allStars) threeStars = found;
         bool borrowed = false;
         if (!allStars && !found.solved && threeStars.solved) found.play = threeStars.play, found.solved = borrowed = true;
@@ -108,16 +122,16 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
                 const long long searchTries = pool.tries() - triesBefore;
                 long long windowPlays = 0;
                 if (!allStars) windows = holdWindows(level, found.play.actions, pool, &windowPlays);
-                const double windowsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - windowsStart).count();
+                const double windowsSeconds = secondsSince(windowsStart);
                 writeAtomically(fileFor(o, level, kind), r.text);
                 int jumps = 0;
                 for (const Action& a : r.play.actions) jumps += a.hold > 0;
                 part = {{"solved", true}, {"expansions", found.expansions}, {"jumps", jumps},
-                        {"frames", r.frames}, {"seconds", std::round(r.frames * kFrameSeconds * 10) / 10},
+                        {"frames", r.frames}, {"seconds", tenths(r.frames * kFrameSeconds)},
                         {"stars", r.stars}, {"moves", movesJson(r.play, allStars ? nullptr : &windows)},
-                        {"search_seconds", std::round(searchSeconds * 10) / 10}, {"search_tries", searchTries}};
+                        {"search_seconds", tenths(searchSeconds)}, {"search_tries", searchTries}};
                 if (!allStars) {
-                    part["windows_seconds"] = std::round(windowsSeconds * 10) / 10;
+                    part["windows_seconds"] = tenths(windowsSeconds);
                     part["windows_plays"] = windowPlays;
                 }
                 if (borrowed) part["note"] = "the search for the finish alone found none; this is the three-star play-through";
@@ -130,11 +144,9 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
         }
         report[kind] = part;
     }
-    sum.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    report["solve_seconds"] = std::round(sum.seconds * 10) / 10;
+    sum.seconds = secondsSince(t0);
+    report["solve_seconds"] = tenths(sum.seconds);
     writeAtomically(fileFor(o, level, "report"), report.dump(2) + "\n");
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
     log << level.name() << ": " << (sum.win ? "finish" : "NO finish") << ", " << (sum.stars ? "three stars" : "NO three stars");
     if (report.contains("narrowest_window"))
         log << ", narrowest window " << report["narrowest_window"] << " frames over " << report["jumps"] << " jumps";
@@ -155,7 +167,8 @@ SolveSummary remeasureWindows(const LevelRef& asked, const SolveOptions& o, Pool
         sum.problems = from.string() + ": " + e.what() + "\n";
         return sum;
     }
-    const fs::path scratch = scratchRoot() / ("springhare-solve-" + std::to_string(::getpid()));
+    const LevelScratch scratchDir;
+    const fs::path& scratch = scratchDir.dir;
     LevelRef level = asked;
     try {
         const json& win = report.at("win");
@@ -177,7 +190,7 @@ SolveSummary remeasureWindows(const LevelRef& asked, const SolveOptions& o, Pool
         const std::vector<Window> windows = holdWindows(level, actions, pool, &plays);
         json& part = report["win"];
         part["moves"] = movesJson(play, &windows);
-        part["windows_seconds"] = std::round(std::chrono::duration<double>(std::chrono::steady_clock::now() - windowsStart).count() * 10) / 10;
+        part["windows_seconds"] = tenths(secondsSince(windowsStart));
         part["windows_plays"] = plays;
         noteNarrowest(report, actions, windows);
         writeAtomically(from, report.dump(2) + "\n");
@@ -185,13 +198,11 @@ SolveSummary remeasureWindows(const LevelRef& asked, const SolveOptions& o, Pool
     } catch (const std::exception& e) {
         sum.problems = level.name() + ": " + e.what() + "\n";
     }
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
-    sum.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    sum.seconds = secondsSince(t0);
     log << level.name() << ": ";
     if (sum.win) log << "narrowest window " << report["narrowest_window"] << " frames over " << report["jumps"] << " jumps";
     else log << "windows NOT measured";
-    log << " (" << std::round(sum.seconds * 10) / 10 << " s)\n";
+    log << " (" << tenths(sum.seconds) << " s)\n";
     return sum;
 }
 
