@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <fstream>
@@ -72,6 +73,7 @@ bool makesPolygon(const std::vector<Vec2>& pts) {
 /// looked up in a short list instead of the document's map.
 class Members {
 public:
+    static constexpr std::size_t kMaxKeys = 8;
     const json* operator()(std::string_view key) const {
         for (std::size_t i = 0; i < count_; ++i)
             if (keys_[i] == key) return values_[i];
@@ -83,18 +85,16 @@ public:
     }
     bool contains(std::string_view key) const { return (*this)(key) != nullptr; }
     void add(std::string_view key, const json& value) {
-        if (count_ == keys_.size()) throw std::logic_error("a part with more keys than it may have");
+        assert(count_ < kMaxKeys);  // checkKeys allows no more keys than this
         keys_[count_] = key;
         values_[count_++] = &value;
     }
 
 private:
-    std::array<std::string_view, 8> keys_{};
-    std::array<const json*, 8> values_{};
+    std::array<std::string_view, kMaxKeys> keys_{};
+    std::array<const json*, kMaxKeys> values_{};
     std::size_t count_ = 0;
 };
-
-const json& member(const Members& part, const char* key) { return part[key]; }
 
 /// The keys an object definition may have, in the order of kObjectKeys.
 enum Key {
@@ -389,13 +389,14 @@ private:
         return v.get<T>();
     }
 
-    // Checks a part's keys (at most eight may be allowed) and returns its members.
-    Members checkKeys(const Entry& e, const json& obj, std::initializer_list<std::string_view> allowed,
-                   std::string_view place) {
+    // Checks a part's keys and returns its members.
+    template <std::size_t N>
+    Members checkKeys(const Entry& e, const json& obj, const std::string_view (&allowed)[N], std::string_view place) {
+        static_assert(N <= Members::kMaxKeys, "a part may allow at most as many keys as Members holds");
         if (!obj.is_object()) fail(e, std::string(place), "expected an object, got " + jsonKind(obj));
         Members part;
         for (const auto& [key, value] : obj.get_ref<const json::object_t&>()) {
-            if (std::find(allowed.begin(), allowed.end(), std::string_view(key)) == allowed.end())
+            if (std::find(std::begin(allowed), std::end(allowed), std::string_view(key)) == std::end(allowed))
                 fail(e, std::string(place), "unknown key '" + key + "'");
             part.add(key, value);
         }
@@ -486,9 +487,9 @@ private:
                 cd.shape = get<std::string>(e, c, "shape", std::string("box"), keyPlace);
                 if (cd.shape != "box" && cd.shape != "circle" && cd.shape != "capsule" && cd.shape != "polygon")
                     fail(e, place + " 'shape'", "expected box, circle, capsule or polygon, got '" + cd.shape + "'");
-                cd.size = vec2(member(c, "size"), {1, 1}, bad);
+                cd.size = vec2(c["size"], {1, 1}, bad);
                 if (cd.size.x <= 0 || cd.size.y <= 0) fail(e, place + " 'size'", "must be positive");
-                cd.offset = vec2(member(c, "offset"), {}, bad);
+                cd.offset = vec2(c["offset"], {}, bad);
                 if (cd.shape == "polygon") {
                     if (!c.contains("points") || !c["points"].is_array() || c["points"].size() < 3 ||
                         c["points"].size() > 8)
@@ -514,8 +515,8 @@ private:
                 fail(e, "sprite 'name'", "no sprite '" + sr->sprite + "' in content/sprites");
             sr->order = get<int>(e, s, "order", 0, "sprite ");
             auto bad = [&](const std::string& p) { fail(e, "sprite", p); };
-            sr->size = vec2(member(s, "size"), {1, 1}, bad);
-            color(member(s, "color"), sr->color, bad);
+            sr->size = vec2(s["size"], {1, 1}, bad);
+            color(s["color"], sr->color, bad);
             o.sprite_ = std::move(sr);
         }
         if (e.key[kAnimator]) {
@@ -540,7 +541,7 @@ private:
             const Members c = checkKeys(e, *e.key[kCamera], {"size", "background"}, "camera");
             o.camera_ = std::make_unique<CameraDef>();
             o.camera_->size = get<float>(e, c, "size", 5.f, "camera ");
-            color(member(c, "background"), o.camera_->background, [&](const std::string& p) { fail(e, "camera", p); });
+            color(c["background"], o.camera_->background, [&](const std::string& p) { fail(e, "camera", p); });
         }
         widget(e, o);
     }
@@ -553,7 +554,7 @@ private:
         if (e.key[kCanvas]) {
             const Members c = checkKeys(e, *e.key[kCanvas], {"reference", "match", "order"}, "canvas");
             w->isCanvas = true;
-            w->canvas.reference = vec2(member(c, "reference"), {1920, 1080}, [&](const std::string& p) { fail(e, "canvas", p); });
+            w->canvas.reference = vec2(c["reference"], {1920, 1080}, [&](const std::string& p) { fail(e, "canvas", p); });
             w->canvas.match = get<float>(e, c, "match", 0.5f, "canvas ");
             w->canvas.order = get<int>(e, c, "order", 0, "canvas ");
         }
@@ -561,11 +562,11 @@ private:
             const Members r = checkKeys(e, *e.key[kRect], {"anchorMin", "anchorMax", "anchor", "pivot", "size", "position"}, "rect");
             auto bad = [&](const std::string& p) { fail(e, "rect", p); };
             if (r.contains("anchor")) w->rect.anchorMin = w->rect.anchorMax = vec2(r["anchor"], {0.5f, 0.5f}, bad);
-            w->rect.anchorMin = vec2(member(r, "anchorMin"), w->rect.anchorMin, bad);
-            w->rect.anchorMax = vec2(member(r, "anchorMax"), w->rect.anchorMax, bad);
-            w->rect.pivot = vec2(member(r, "pivot"), {0.5f, 0.5f}, bad);
-            w->rect.size = vec2(member(r, "size"), {100, 100}, bad);
-            w->rect.position = vec2(member(r, "position"), {}, bad);
+            w->rect.anchorMin = vec2(r["anchorMin"], w->rect.anchorMin, bad);
+            w->rect.anchorMax = vec2(r["anchorMax"], w->rect.anchorMax, bad);
+            w->rect.pivot = vec2(r["pivot"], {0.5f, 0.5f}, bad);
+            w->rect.size = vec2(r["size"], {100, 100}, bad);
+            w->rect.position = vec2(r["position"], {}, bad);
         }
         w->raycast = get<bool>(e, e.key[kRaycast], "raycast", true, "");
         if (e.key[kButton]) {
@@ -579,7 +580,7 @@ private:
             w->text->text_ = get<std::string>(e, t, "text", std::string(), "text ");
             w->text->fontSize = get<float>(e, t, "size", 40.f, "text ");
             w->text->align = get<std::string>(e, t, "align", std::string("center"), "text ");
-            color(member(t, "color"), w->text->color, [&](const std::string& p) { fail(e, "text", p); });
+            color(t["color"], w->text->color, [&](const std::string& p) { fail(e, "text", p); });
         }
         if (e.key[kImage]) {
             const Members im = checkKeys(e, *e.key[kImage], {"sprite", "color"}, "image");
@@ -587,7 +588,7 @@ private:
             w->image->sprite_ = get<std::string>(e, im, "sprite", std::string(), "image ");
             if (!w->image->sprite_.empty() && !rt_.hasSprite(w->image->sprite_))
                 fail(e, "image 'sprite'", "no sprite '" + w->image->sprite_ + "' in content/sprites");
-            color(member(im, "color"), w->image->color, [&](const std::string& p) { fail(e, "image", p); });
+            color(im["color"], w->image->color, [&](const std::string& p) { fail(e, "image", p); });
         }
         o.widget_ = std::move(w);
     }
