@@ -48,7 +48,7 @@ void AnimatorProxy::setTrigger(const AnimatorParam& p) {
 Runtime::Runtime(RuntimeConfig config, Services services)
     : config_(std::move(config)),
       services_(services),
-      physics_(std::make_unique<PhysicsWorld>()),
+      physics_(std::make_unique<PhysicsWorld>(config_.declineUnheardTriggers)),
       sceneCache_(config_.keptScenes) {}
 
 Runtime::~Runtime() {
@@ -105,7 +105,7 @@ void Runtime::clearScene() {
     // Bodies go with the world, so no contact reports reach dying behaviours.
     physics_.reset();
     store_.clear();
-    physics_ = std::make_unique<PhysicsWorld>();
+    physics_ = std::make_unique<PhysicsWorld>(config_.declineUnheardTriggers);
     accumulator_ = 0;
     destroyedPending_ = false;
 }

@@ -45,6 +45,9 @@ struct RuntimeConfig {
     /// Scenes kept after their first load so that loading them again is a copy
     /// (the most recently loaded ones); 0 reads every load from its files.
     std::size_t keptScenes = 8;
+    /// Trigger pairs that no behaviour on either side hears are left out of
+    /// the physics world (false: tested every step, as the equivalence test compares).
+    bool declineUnheardTriggers = true;
 };
 
 struct TriggerEvent {
