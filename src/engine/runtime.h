@@ -225,7 +225,13 @@ private:
     std::vector<ObjectImpl*> order_;                   // live scene objects, in scene order
     // The objects each pass visits, in scene order (see rebuildPasses).
     std::vector<ObjectImpl*> fixedPass_, updatePass_, latePass_, startPass_, animatorPass_;
-    std::vector<ObjectImpl*> movingPass_;  // objects with a body the simulation moves
+    // Objects with a body the simulation moves, with that body: a step reads
+    // them from one array instead of through each object's body wrapper.
+    struct MovingBody {
+        ObjectImpl* object;
+        b2Body* body;
+    };
+    std::vector<MovingBody> moving_;
     bool passesDirty_ = true;
     bool startedSinceLists_ = false;  // a slot started since the lists were made
     std::vector<ObjectImpl*> movedRoots_;  // roots of the trees a step moved
