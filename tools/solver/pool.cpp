@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "remote.h"
+
 namespace sh::solver {
 
 std::filesystem::path scratchRoot() {
@@ -22,8 +24,20 @@ Pool::Pool(unsigned threads, std::filesystem::path scratch)
 }
 
 Pool::~Pool() {
+    workers_.reset();
     std::error_code ec;
     std::filesystem::remove_all(scratch_, ec);
+}
+
+Workers& Pool::processes() {
+    if (!workers_) workers_ = std::make_unique<Workers>(threads_, scratch_, answerRequest);
+    return *workers_;
+}
+
+std::vector<std::string> Pool::ask(const std::vector<std::string>& requests) {
+    if (requests.empty()) return {};
+    tries_ += long(requests.size());
+    return processes().map(requests);
 }
 
 void Pool::run(int n, const std::function<void(int, const std::filesystem::path&)>& work) {

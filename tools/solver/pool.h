@@ -3,7 +3,10 @@
 // worker with a scratch folder of its own.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "workers.h"
 
 namespace sh::solver {
 
@@ -20,6 +23,11 @@ public:
     /// Runs work(i, scratch folder) for i in [0, n), spread over the workers;
     /// the first exception thrown is rethrown here once all have stopped.
     void run(int n, const std::function<void(int, const std::filesystem::path&)>& work);
+    /// One worker process per thread, started on first use (with no other
+    /// thread running), answering the search's and the windows' requests.
+    Workers& processes();
+    /// Plays the requests on the worker processes and counts them as tries.
+    std::vector<std::string> ask(const std::vector<std::string>& requests);
     /// Tries run so far.
     long long tries() const { return tries_; }
 
@@ -27,6 +35,7 @@ private:
     unsigned threads_;
     std::filesystem::path scratch_;
     long long tries_ = 0;
+    std::unique_ptr<Workers> workers_;
 };
 
 }  // namespace sh::solver

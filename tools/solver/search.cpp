@@ -14,6 +14,7 @@
 
 #include "engine/objects.h"
 #include "engine/scene_loader.h"
+#include "remote.h"
 
 namespace sh::solver {
 
@@ -308,10 +309,7 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
         open.pop();
         ++res.expansions;
         // Waits are tried only where waiting changes something near the rabbit.
-        if (node->tier >= 2 && node->stirs < 0)
-            pool.run(1, [&](int, const std::filesystem::path& dir) {
-                node->stirs = stirsWhileWaiting(level, node->actions, dir) ? 1 : 0;
-            });
+        if (node->tier >= 2 && node->stirs < 0) node->stirs = stirsAnswer(pool.ask({stirsRequest(level, node->actions)})[0]);
         const std::vector<Action> moves = movesOfTier(node->tier, node->outcome.at, node->waited, node->stirs != 0, node->monsters);
         if (moves.empty()) --res.expansions;  // a tier left out costs nothing
         std::vector<Try> tries(moves.size());
@@ -329,16 +327,12 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
         // Where waits are next asked of this landing, whether they matter is
         // looked at alongside its tier before.
         const bool lookForStirs = node->tier == 1 && node->stirs < 0 && !tasks.empty();
-        int stirs = -1;
-        pool.run(int(tasks.size()) + (lookForStirs ? 1 : 0), [&](int i, const std::filesystem::path& dir) {
-            if (lookForStirs && i-- == 0) {
-                stirs = stirsWhileWaiting(level, node->actions, dir) ? 1 : 0;
-                return;
-            }
-            const Task& t = tasks[i];
-            tries[t.slot] = tryMove(level, node->actions, &node->outcome, t.move, dir);
-        });
-        if (lookForStirs) node->stirs = stirs;
+        std::vector<std::string> requests;
+        if (lookForStirs) requests.push_back(stirsRequest(level, node->actions));
+        for (const Task& t : tasks) requests.push_back(tryRequest(level, node->actions, &node->outcome, t.move));
+        const std::vector<std::string> answers = pool.ask(requests);
+        if (lookForStirs) node->stirs = stirsAnswer(answers[0]) ? 1 : 0;
+        for (std::size_t i = 0; i < tasks.size(); ++i) tries[tasks[i].slot] = tryAnswer(answers[i + (lookForStirs ? 1 : 0)]);
         if (opt.cache)
             for (const Task& t : tasks) opt.cache->emplace(keyOfMove(*node, t.move), tries[t.slot]);
         // The first move (in order) that finishes as asked wins.
