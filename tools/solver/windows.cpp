@@ -1,7 +1,10 @@
 #include "windows.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -239,29 +242,51 @@ std::vector<Window> holdWindows(const LevelRef& level, const std::vector<Action>
         std::shared_ptr<Probe> probe;
     };
     std::vector<InPlay> inPlay;  // by tag
+    std::mutex m;
+    std::condition_variable answered;
+    std::deque<std::pair<std::size_t, Workers::Answer>> answers;
+    int waiting = 0;  // probes given to the workers, not yet taken in
     std::string failure;
     for (;;) {
-        while (failure.empty() && workers.idle() > 0) {
+        while (failure.empty()) {
             int side = -1;
             std::shared_ptr<Probe> probe = pick(side);
             if (!probe) break;
+            // A hold further on only for a worker that would otherwise wait.
+            const bool ahead = probe->hold != sides[side].next(1);
+            if (ahead && workers.spare() <= 0) break;
             sides[side].probes.push_back(probe);
-            workers.send(probeRequest(level, actions, sides[side].move, probe->hold, probe->hint), long(inPlay.size()));
+            const std::size_t tag = inPlay.size();
             inPlay.push_back({side, probe});
+            ++waiting;
+            workers.submit(probeRequest(level, actions, sides[side].move, probe->hold, probe->hint),
+                           ahead ? kPriorityAhead : kPriorityWindows, [&, tag](Workers::Answer&& a) {
+                               std::lock_guard lock(m);
+                               answers.push_back({tag, std::move(a)});
+                               answered.notify_all();
+                           });
         }
-        if (workers.inPlay() == 0) break;
-        const Workers::Answer a = workers.receive();
-        if (!a.ok) {
-            if (failure.empty()) failure = a.text;
-            continue;
+        if (waiting == 0) break;
+        std::deque<std::pair<std::size_t, Workers::Answer>> got;
+        {
+            std::unique_lock lock(m);
+            answered.wait(lock, [&] { return !answers.empty(); });
+            got.swap(answers);
         }
-        const InPlay& got = inPlay[std::size_t(a.tag)];
-        const ProbeResult r = probeAnswer(a.text);
-        played += r.plays;
-        got.probe->done = true;
-        got.probe->on = r.on;
-        got.probe->ways = r.ways;
-        advance(sides[got.side]);
+        for (auto& [tag, a] : got) {
+            --waiting;
+            if (!a.ok) {
+                if (failure.empty()) failure = a.text;
+                continue;
+            }
+            const InPlay& p = inPlay[tag];
+            const ProbeResult r = probeAnswer(a.text);
+            played += r.plays;
+            p.probe->done = true;
+            p.probe->on = r.on;
+            p.probe->ways = r.ways;
+            advance(sides[p.side]);
+        }
     }
     if (!failure.empty()) throw std::runtime_error(failure);
     for (const Side& s : sides) (s.low ? w[s.move].lo : w[s.move].hi) = s.end;

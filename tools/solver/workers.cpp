@@ -1,11 +1,15 @@
 #include "workers.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -85,77 +89,129 @@ Workers::Workers(unsigned n, const std::filesystem::path& scratch, Handler handl
             serve(fds[1], dir, handler);
         }
         ::close(fds[1]);
-        workers_.push_back({pid, fds[0], false, 0});
+        Worker wk;
+        wk.pid = pid, wk.fd = fds[0];
+        workers_.push_back(std::move(wk));
     }
+    wake_ = ::eventfd(0, EFD_CLOEXEC);
+    if (wake_ < 0) throw std::runtime_error(std::string("cannot start the workers' thread: ") + std::strerror(errno));
+    io_ = std::thread([this] { loop(); });
 }
 
 Workers::~Workers() {
+    {
+        std::lock_guard lock(m_);
+        stop_ = true;
+    }
+    const std::uint64_t one = 1;
+    (void)!::write(wake_, &one, sizeof one);
+    if (io_.joinable()) io_.join();
     for (Worker& w : workers_) ::close(w.fd);
     for (Worker& w : workers_) {
         int status = 0;
         while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
+    ::close(wake_);
 }
 
-unsigned Workers::idle() const {
-    unsigned n = 0;
-    for (const Worker& w : workers_) n += !w.busy;
-    return n;
-}
-
-void Workers::send(const std::string& request, long tag) {
-    for (Worker& w : workers_) {
-        if (w.busy) continue;
-        if (!writeFrame(w.fd, request)) throw std::runtime_error("a worker stopped before it was asked");
-        w.busy = true;
-        w.tag = tag;
-        ++inPlay_;
-        return;
+void Workers::submit(std::string request, int priority, Done done) {
+    {
+        std::lock_guard lock(m_);
+        queue_.push_back({std::move(request), priority, order_++, std::move(done)});
     }
-    throw std::logic_error("no idle worker");
+    const std::uint64_t one = 1;
+    (void)!::write(wake_, &one, sizeof one);
 }
 
-Workers::Answer Workers::receive() {
-    if (inPlay_ == 0) throw std::logic_error("no request in play");
+int Workers::spare() {
+    std::lock_guard lock(m_);
+    int idle = 0;
+    for (const Worker& w : workers_) idle += !w.busy && !w.dead;
+    return idle - int(queue_.size());
+}
+
+void Workers::loop() {
     std::vector<pollfd> fds;
     std::vector<Worker*> who;
-    for (Worker& w : workers_)
-        if (w.busy) fds.push_back({w.fd, POLLIN, 0}), who.push_back(&w);
     for (;;) {
-        const int k = ::poll(fds.data(), fds.size(), -1);
-        if (k < 0 && errno == EINTR) continue;
-        if (k < 0) throw std::runtime_error(std::string("waiting for the workers: ") + std::strerror(errno));
-        break;
-    }
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-        if (!fds[i].revents) continue;
-        Worker& w = *who[i];
-        std::string frame;
-        w.busy = false;
-        --inPlay_;
-        if (!readFrame(w.fd, frame) || frame.empty()) {
-            int status = 0;
-            ::waitpid(w.pid, &status, WNOHANG);
-            throw std::runtime_error("a worker process stopped without answering" +
-                                     (WIFSIGNALED(status) ? " (signal " + std::to_string(WTERMSIG(status)) + ")" : std::string()));
+        std::vector<std::pair<Done, Answer>> failed;
+        {
+            std::lock_guard lock(m_);
+            if (stop_) return;
+            // Hand out the queued requests, the highest priority first.
+            for (Worker& w : workers_) {
+                if (w.busy || w.dead || queue_.empty()) continue;
+                auto best = queue_.begin();
+                for (auto it = queue_.begin(); it != queue_.end(); ++it)
+                    if (it->priority > best->priority) best = it;
+                Queued q = std::move(*best);
+                queue_.erase(best);
+                if (!writeFrame(w.fd, q.request)) {
+                    w.dead = true;
+                    failed.push_back({std::move(q.done), {false, "a worker process stopped before it was asked"}});
+                    continue;
+                }
+                w.busy = true;
+                w.done = std::move(q.done);
+            }
+            if (std::all_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.dead; }))
+                for (Queued& q : queue_) failed.push_back({std::move(q.done), {false, "every worker process stopped"}});
+            if (std::all_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.dead; })) queue_.clear();
+            fds.assign(1, {wake_, POLLIN, 0});
+            who.assign(1, nullptr);
+            for (Worker& w : workers_)
+                if (w.busy) fds.push_back({w.fd, POLLIN, 0}), who.push_back(&w);
         }
-        return {w.tag, frame[0] == '+', frame.substr(1)};
+        for (auto& [done, a] : failed) done(std::move(a));
+        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
+            std::fprintf(stderr, "springhare-solve: waiting for the workers: %s\n", std::strerror(errno));
+            std::abort();
+        }
+        if (fds[0].revents) {
+            std::uint64_t count;
+            (void)!::read(wake_, &count, sizeof count);
+        }
+        for (std::size_t i = 1; i < fds.size(); ++i) {
+            if (!fds[i].revents) continue;
+            Worker& w = *who[i];
+            std::string frame;
+            Answer a;
+            if (!readFrame(w.fd, frame) || frame.empty()) {
+                int status = 0;
+                ::waitpid(w.pid, &status, WNOHANG);
+                a = {false, "a worker process stopped without answering" +
+                                (WIFSIGNALED(status) ? " (signal " + std::to_string(WTERMSIG(status)) + ")" : std::string())};
+                w.dead = true;
+            } else {
+                a = {frame[0] == '+', frame.substr(1)};
+            }
+            Done done;
+            {
+                std::lock_guard lock(m_);
+                w.busy = false;
+                done = std::move(w.done);
+            }
+            done(std::move(a));
+        }
     }
-    throw std::logic_error("poll woke with no answer");
 }
 
-std::vector<std::string> Workers::map(const std::vector<std::string>& requests) {
+std::vector<std::string> Workers::map(const std::vector<std::string>& requests, int priority) {
     std::vector<std::string> out(requests.size());
     std::string failure;
-    std::size_t next = 0;
-    while (next < requests.size() || inPlay_ > 0) {
-        while (next < requests.size() && idle() > 0 && failure.empty()) send(requests[next], long(next)), ++next;
-        if (inPlay_ == 0) break;
-        Answer a = receive();
-        if (!a.ok && failure.empty()) failure = a.text;
-        out[std::size_t(a.tag)] = std::move(a.text);
-    }
+    std::size_t left = requests.size();
+    std::mutex m;
+    std::condition_variable allIn;
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        submit(requests[i], priority, [&, i](Answer&& a) {
+            std::lock_guard lock(m);
+            if (!a.ok && failure.empty()) failure = a.text;
+            out[i] = std::move(a.text);
+            if (--left == 0) allIn.notify_all();
+        });
+    std::unique_lock lock(m);
+    allIn.wait(lock, [&] { return left == 0; });
     if (!failure.empty()) throw std::runtime_error(failure);
     return out;
 }

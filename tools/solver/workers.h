@@ -3,9 +3,13 @@
 // own. Processes, not threads: the physics library counts its distance and
 // time-of-impact calls in process-wide globals, and threads writing those on
 // every call slow each other's plays down by half or more.
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sh::solver {
@@ -16,42 +20,56 @@ public:
     /// a scratch folder of its own. An exception it throws is the answer's failure.
     using Handler = std::function<std::string(const std::string& request, const std::filesystem::path& scratch)>;
 
-    /// Forks `n` workers now. The calling process must have no other threads
-    /// running (a fork copies only the caller's).
+    struct Answer {
+        bool ok = true;  // false: the handler threw or the worker stopped; `text` says what
+        std::string text;
+    };
+    /// Runs on the workers' own thread when an answer is in: it must only
+    /// note the answer (and wake whoever waits for it), never block or throw.
+    using Done = std::function<void(Answer&&)>;
+
+    /// Forks `n` workers now, then starts the thread that talks to them. The
+    /// calling process must have no other threads running (a fork copies only
+    /// the caller's).
     Workers(unsigned n, const std::filesystem::path& scratch, Handler handler);
     ~Workers();
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
     unsigned size() const { return unsigned(workers_.size()); }
-    /// Workers without a request.
-    unsigned idle() const;
-    /// Gives `request` to an idle worker; `tag` comes back with its answer.
-    void send(const std::string& request, long tag);
 
-    struct Answer {
-        long tag = 0;
-        bool ok = true;    // false: the handler threw, `text` says what
-        std::string text;
-    };
-    /// Waits for the next answer of a request in play. Throws when a worker
-    /// stopped without answering.
-    Answer receive();
-    /// Requests in play.
-    int inPlay() const { return inPlay_; }
+    /// Queues a request; of those queued, the highest `priority` goes to the
+    /// next worker that frees up (the earliest among equals). Any thread may call it.
+    void submit(std::string request, int priority, Done done);
+    /// Workers that would have nothing to do: idle ones less the requests queued.
+    int spare();
 
-    /// Answers every request, in order; throws the first failure once all are in.
-    std::vector<std::string> map(const std::vector<std::string>& requests);
+    /// Answers every request, in order, queued at `priority`; throws the first
+    /// failure once all are in.
+    std::vector<std::string> map(const std::vector<std::string>& requests, int priority = 0);
 
 private:
     struct Worker {
         int pid = -1;
         int fd = -1;
-        bool busy = false;
-        long tag = 0;
+        bool busy = false, dead = false;
+        Done done;
     };
+    struct Queued {
+        std::string request;
+        int priority;
+        long order;
+        Done done;
+    };
+    void loop();
+
     std::vector<Worker> workers_;
-    int inPlay_ = 0;
+    std::deque<Queued> queue_;
+    long order_ = 0;
+    std::mutex m_;
+    int wake_ = -1;  // an eventfd: a request queued, or time to stop
+    bool stop_ = false;
+    std::thread io_;
 };
 
 }  // namespace sh::solver
