@@ -83,9 +83,11 @@ Workers::Workers(unsigned n, const std::filesystem::path& scratch, Handler handl
             throw std::runtime_error(std::string("cannot start a worker: ") + std::strerror(errno));
         }
         if (pid == 0) {
-            // The others' ends stay with the parent, or a worker would never see its own close.
-            for (const Worker& o : workers_) ::close(o.fd);
-            ::close(fds[0]);
+            // Every other descriptor stays with the parent (the other workers'
+            // ends above all, or a worker would never see its own closed).
+            const unsigned own = unsigned(fds[1]);
+            if (own > 3) ::close_range(3, own - 1, 0);
+            ::close_range(own + 1, ~0u, 0);
             serve(fds[1], dir, handler);
         }
         ::close(fds[1]);

@@ -28,9 +28,9 @@ public:
     /// note the answer (and wake whoever waits for it), never block or throw.
     using Done = std::function<void(Answer&&)>;
 
-    /// Forks `n` workers now, then starts the thread that talks to them. The
-    /// calling process must have no other threads running (a fork copies only
-    /// the caller's).
+    /// Forks `n` workers now, then starts the thread that talks to them. No
+    /// other thread of the caller may be playing then (a fork copies only the
+    /// calling thread, and none of the locks another holds).
     Workers(unsigned n, const std::filesystem::path& scratch, Handler handler);
     ~Workers();
     Workers(const Workers&) = delete;
