@@ -94,7 +94,8 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
     // should the search for the plain finish lose its way. The searches share
     // their tries (they begin alike), and each is what it would be alone.
     TryCache cache;
-    pool.processes();  // forked before the three-star search's thread starts
+    // Forked before the three-star search's thread starts.
+    const double busyBefore = pool.processes().busySeconds();
     std::mutex recordOne;  // recordings and their checks play in this process, one at a time
     struct Part {
         SearchResult found;
@@ -198,11 +199,14 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
     sum.problems = stars.problems + win.problems;
     sum.seconds = secondsSince(t0);
     report["solve_seconds"] = tenths(sum.seconds);
+    // How much of the solve the workers were playing (1: every one, all the time).
+    const double busy = (pool.processes().busySeconds() - busyBefore) / (sum.seconds * pool.size());
+    report["workers"] = {{"count", pool.size()}, {"busy", std::round(busy * 100) / 100}};
     writeAtomically(fileFor(o, level, "report"), report.dump(2) + "\n");
     log << level.name() << ": " << (sum.win ? "finish" : "NO finish") << ", " << (sum.stars ? "three stars" : "NO three stars");
     if (report.contains("narrowest_window"))
         log << ", narrowest window " << report["narrowest_window"] << " frames over " << report["jumps"] << " jumps";
-    log << " (" << report["solve_seconds"] << " s)\n";
+    log << " (" << report["solve_seconds"] << " s, workers busy " << std::lround(busy * 100) << " %)\n";
     return sum;
 }
 

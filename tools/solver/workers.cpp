@@ -133,6 +133,11 @@ int Workers::spare() {
     return idle - int(queue_.size());
 }
 
+double Workers::busySeconds() {
+    std::lock_guard lock(m_);
+    return busy_;
+}
+
 void Workers::loop() {
     std::vector<pollfd> fds;
     std::vector<Worker*> who;
@@ -156,6 +161,7 @@ void Workers::loop() {
                 }
                 w.busy = true;
                 w.done = std::move(q.done);
+                w.since = std::chrono::steady_clock::now();
             }
             if (std::all_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.dead; }))
                 for (Queued& q : queue_) failed.push_back({std::move(q.done), {false, "every worker process stopped"}});
@@ -193,6 +199,7 @@ void Workers::loop() {
                 std::lock_guard lock(m_);
                 w.busy = false;
                 done = std::move(w.done);
+                busy_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - w.since).count();
             }
             done(std::move(a));
         }

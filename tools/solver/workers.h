@@ -3,6 +3,7 @@
 // own. Processes, not threads: the physics library counts its distance and
 // time-of-impact calls in process-wide globals, and threads writing those on
 // every call slow each other's plays down by half or more.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -43,6 +44,8 @@ public:
     void submit(std::string request, int priority, Done done);
     /// Workers that would have nothing to do: idle ones less the requests queued.
     int spare();
+    /// Seconds the workers have spent on requests so far, all added up.
+    double busySeconds();
 
     /// Answers every request, in order, queued at `priority`; throws the first
     /// failure once all are in.
@@ -54,6 +57,7 @@ private:
         int fd = -1;
         bool busy = false, dead = false;
         Done done;
+        std::chrono::steady_clock::time_point since;  // when it was given its request
     };
     struct Queued {
         std::string request;
@@ -69,6 +73,7 @@ private:
     std::mutex m_;
     int wake_ = -1;  // an eventfd: a request queued, or time to stop
     bool stop_ = false;
+    double busy_ = 0;
     std::thread io_;
 };
 
