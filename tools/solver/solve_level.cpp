@@ -164,7 +164,7 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
     };
     Part stars, win;
     std::exception_ptr starsFailed;
-    bool starsProven = false;  // the three-star part is done (recorded and checked)
+    bool starsJoined = false;  // the three-star part is done (recorded and checked)
     std::thread starsThread([&] {
         try {
             find(true, stars);
@@ -183,14 +183,14 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
     bool borrowed = false;
     if (!win.found.solved) {
         starsThread.join();
-        starsProven = true;
+        starsJoined = true;
         if (starsFailed) std::rethrow_exception(starsFailed);
         if (stars.found.solved) {
             win.found.play = stars.found.play, win.found.solved = borrowed = true;
         }
     }
     prove(false, win, borrowed);
-    if (!starsProven) starsThread.join();
+    if (!starsJoined) starsThread.join();
     if (starsFailed) std::rethrow_exception(starsFailed);
     report["stars"] = stars.part;
     report["win"] = win.part;
