@@ -13,6 +13,7 @@
 #include "engine/scenario.h"
 #include "recording.h"
 #include "solve_level.h"
+#include "solve_many.h"
 #include "windows.h"
 #include "workers.h"
 
@@ -183,6 +184,46 @@ TEST(SolverRecordings, ReplayInTheScenarioRunnerAndReportWindows) {
     EXPECT_FALSE(bad.win);
     EXPECT_NE(bad.problems.find("no longer reach the finish"), std::string::npos) << bad.problems;
     EXPECT_EQ(readJson(file), cut);
+}
+
+TEST(SolverRecordings, ComeOutTheSameForVariantsSolvedAtOnce) {
+    Scratch s;
+    Pool pool(3, s.dir / "pool");
+    const std::vector<LevelRef> levels = {open('a'), open('b'), open('c'), walled('a')};
+    SolveOptions together, alone;
+    together.maxExpansions = alone.maxExpansions = 40;  // the open level's needs; the walled one gives up soon
+    together.outDir = s.dir / "together";
+    alone.outDir = s.dir / "alone";
+    std::ostringstream log;
+    EXPECT_EQ(solveLevels(levels, together, pool, log), 1) << log.str();  // the walled level has no finish
+    for (const LevelRef& l : levels) solveLevel(l, alone, pool, log);
+    // Every variant's own lines, whole, once.
+    for (const char* line : {"level 1 (a): finish", "level 1 (b): finish", "level 1 (c): finish", "level 2 (a): NO finish"}) {
+        const std::string text = "\n" + log.str();
+        EXPECT_NE(text.find(std::string("\n") + line), std::string::npos) << line << "\n" << text;
+    }
+
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const LevelRef& l : levels) {
+        const std::string stem = "level-0" + std::to_string(l.level) + "-" + l.variant;
+        for (const char* kind : {".win.json", ".stars.json"})
+            EXPECT_EQ(fs::exists(together.outDir / (stem + kind)), fs::exists(alone.outDir / (stem + kind))) << stem << kind;
+        for (const char* kind : {".win.json", ".stars.json"}) {
+            if (fs::exists(alone.outDir / (stem + kind))) {
+                EXPECT_EQ(slurp(together.outDir / (stem + kind)), slurp(alone.outDir / (stem + kind))) << stem << kind;
+            }
+        }
+        const auto a = readJson(together.outDir / (stem + ".report.json")), b = readJson(alone.outDir / (stem + ".report.json"));
+        for (const char* part : {"win", "stars"}) {
+            EXPECT_EQ(a[part].value("moves", nlohmann::json()), b[part].value("moves", nlohmann::json())) << stem << " " << part;
+            EXPECT_EQ(a[part].value("nearest_moves", nlohmann::json()), b[part].value("nearest_moves", nlohmann::json()))
+                << stem << " " << part;
+        }
+        EXPECT_EQ(a.value("narrowest_window", -1), b.value("narrowest_window", -1)) << stem;
+    }
 }
 
 TEST(SolverWaits, MatterOnlyWhereSomethingNearMoves) {

@@ -11,7 +11,7 @@
 
 #include "bot.h"
 #include "engine/load_error.h"
-#include "solve_level.h"
+#include "solve_many.h"
 
 // The physics library times each step of every world with gettimeofday for a
 // profile that nothing here reads, some hundred calls a frame: a sixth of a
@@ -29,7 +29,7 @@ namespace {
 using namespace sh::solver;
 
 int usage(std::ostream& out, int code) {
-    out << "usage: springhare-solve --level N [--variant a|b|c] [options]   solve level N (every variant)\n"
+    out << "usage: springhare-solve --level N [--variant a|b|c] [options]   solve level N (its variants at once)\n"
            "       springhare-solve --all [options]                          solve all ninety\n"
            "       springhare-solve --levels 7,12b,15 [options]              solve those (a number: its three variants)\n"
            "       springhare-solve --bot (--all | --level N [--variant V]) [--seed S] [--moves M] [--witness W]\n"
@@ -118,21 +118,16 @@ int main(int argc, char** argv) {
     int failed = 0;
     const auto t0 = std::chrono::steady_clock::now();
     try {
-        for (const LevelRef& l : levels) {
-            if (bot) {
-                BotOptions bo;
-                bo.seed = std::uint32_t(seed);
-                bo.moves = moves;
-                bo.witnessExpansions = witness;
-                const BotReport r = botCheck(l, bo, pool);
-                std::cout << l.name() << ": bot " << (r.ok ? "ok" : "PROBLEM") << ", " << r.landings << " landings checked\n";
-                for (const auto& p : r.problems) std::cout << "  " << p << "\n";
-                failed += r.ok ? 0 : 1;
-            } else {
-                const SolveSummary s = windowsOnly ? remeasureWindows(l, so, pool, std::cout) : solveLevel(l, so, pool, std::cout);
-                std::cout << s.problems << std::flush;
-                failed += s.win && s.stars ? 0 : 1;
-            }
+        if (!bot) failed = solveLevels(levels, so, pool, std::cout, windowsOnly);
+        for (const LevelRef& l : bot ? levels : std::vector<LevelRef>{}) {
+            BotOptions bo;
+            bo.seed = std::uint32_t(seed);
+            bo.moves = moves;
+            bo.witnessExpansions = witness;
+            const BotReport r = botCheck(l, bo, pool);
+            std::cout << l.name() << ": bot " << (r.ok ? "ok" : "PROBLEM") << ", " << r.landings << " landings checked\n";
+            for (const auto& p : r.problems) std::cout << "  " << p << "\n";
+            failed += r.ok ? 0 : 1;
         }
     } catch (const sh::engine::LoadError& e) {
         std::cerr << "springhare-solve: " << e.what() << "\n";

@@ -35,9 +35,15 @@ double secondsSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-// This process's scratch folder for one level, removed when the level is done.
+// This process's scratch folder for one level, removed when the level is done;
+// a folder for each level and variant, since several are solved at once.
 struct LevelScratch {
-    fs::path dir = scratchRoot() / ("springhare-solve-" + std::to_string(::getpid()));
+    fs::path dir;
+    explicit LevelScratch(const LevelRef& l) {
+        char name[96];
+        std::snprintf(name, sizeof name, "springhare-solve-%d-%02d-%c", int(::getpid()), l.level, l.variant);
+        dir = scratchRoot() / name;
+    }
     ~LevelScratch() {
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -82,7 +88,7 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
     json report = {{"level", asked.level}, {"variant", std::string(1, asked.variant)}, {"index", asked.index()}};
     const auto list = asked.buildList.empty() ? engine::readBuildList(o.contentDir) : engine::readBuildListFile(asked.buildList);
     if (auto it = list.find(asked.index()); it != list.end()) report["scene"] = it->second;
-    const LevelScratch scratchDir;
+    const LevelScratch scratchDir(asked);
     const fs::path& scratch = scratchDir.dir;
     LevelRef level = asked;
     pin(level, scratch / "pinned");
@@ -96,7 +102,9 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
     TryCache cache;
     // Forked before the three-star search's thread starts.
     const double busyBefore = pool.processes().busySeconds();
-    std::mutex recordOne;  // recordings and their checks play in this process, one at a time
+    // Recordings and their checks play in this process, one at a time, of
+    // every level solved at once.
+    static std::mutex recordOne;
     struct Part {
         SearchResult found;
         double seconds = 0;
@@ -223,7 +231,7 @@ SolveSummary remeasureWindows(const LevelRef& asked, const SolveOptions& o, Pool
         sum.problems = from.string() + ": " + e.what() + "\n";
         return sum;
     }
-    const LevelScratch scratchDir;
+    const LevelScratch scratchDir(asked);
     const fs::path& scratch = scratchDir.dir;
     LevelRef level = asked;
     try {
