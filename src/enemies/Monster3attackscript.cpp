@@ -19,7 +19,7 @@ void Monster3attackscript::onTriggerExit(const Contact& c) {
 }
 
 void Monster3attackscript::describe(Describe<Monster3attackscript>& d) {
-    d.pub("monster3script", &Monster3attackscript::monster3script)
+    d.hearsTriggersFrom({sh::tags::Player}).pub("monster3script", &Monster3attackscript::monster3script)
         .needsComponents({sh::Part::TriggerArea}).needsFields({"monster3script"});
 }
 

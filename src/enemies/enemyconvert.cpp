@@ -25,7 +25,7 @@ void enemyconvert::onTriggerExit(const Contact& c) {
 }
 
 void enemyconvert::describe(Describe<enemyconvert>& d) {
-    d.pub("monster4", &enemyconvert::monster4)
+    d.hearsTriggersFrom({sh::tags::Enemy}).pub("monster4", &enemyconvert::monster4)
         .needsComponents({sh::Part::TriggerArea}).needsFields({"monster4"});
 }
 

@@ -12,7 +12,7 @@ void makemonster1activescript::onTriggerEnter(const Contact& c) {
 }
 
 void makemonster1activescript::describe(Describe<makemonster1activescript>& d) {
-    d.pub("monster1", &makemonster1activescript::monster1).priv("onetime", &makemonster1activescript::onetime)
+    d.hearsTriggersFrom({sh::tags::Player}).pub("monster1", &makemonster1activescript::monster1).priv("onetime", &makemonster1activescript::onetime)
         .needsComponents({sh::Part::TriggerArea}).needsFields({"monster1"});
 }
 

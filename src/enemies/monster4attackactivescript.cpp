@@ -16,7 +16,7 @@ void monster4attackactivescript::onTriggerStay(const Contact& c) {
 }
 
 void monster4attackactivescript::describe(Describe<monster4attackactivescript>& d) {
-    d.pub("monster4", &monster4attackactivescript::monster4)
+    d.hearsTriggersFrom({sh::tags::Player}).pub("monster4", &monster4attackactivescript::monster4)
         .needsComponents({sh::Part::TriggerArea}).needsFields({"monster4"});
 }
 

@@ -11,7 +11,7 @@ void monster6attack::onTriggerEnter(const Contact& c) {
 }
 
 void monster6attack::describe(Describe<monster6attack>& d) {
-    d.pub("monster6", &monster6attack::monster6)
+    d.hearsTriggersFrom({sh::tags::Player}).pub("monster6", &monster6attack::monster6)
         .needsComponents({sh::Part::TriggerArea}).needsFields({"monster6"});
 }
 

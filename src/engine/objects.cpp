@@ -61,6 +61,20 @@ ObjectImpl::~ObjectImpl() {
 Animator* ObjectImpl::animator() { return animator_.get(); }
 AudioSource* ObjectImpl::audio() { return audio_.get(); }
 
+void ObjectImpl::addBehaviour(std::unique_ptr<Behaviour> b, const ClassInfo& info) {
+    behaviours_.push_back({std::move(b), false});
+    hooks_ |= info.hooks;
+    if (!(info.hooks & HookTriggerEvents)) return;
+    const std::size_t tagsBefore = triggerTags_.size();
+    const bool anyBefore = hearsAnyTrigger_;
+    if (info.triggerTags.empty()) hearsAnyTrigger_ = true;
+    for (const std::string& t : info.triggerTags)
+        if (std::find(triggerTags_.begin(), triggerTags_.end(), t) == triggerTags_.end()) triggerTags_.push_back(t);
+    // Trigger pairs left out while no one heard them are looked for again.
+    if ((hearsAnyTrigger_ != anyBefore || triggerTags_.size() != tagsBefore) && body_ && body_->b2)
+        rt_.physicsWorld().refilter(*this);
+}
+
 void ObjectImpl::setLayer(int layer) {
     if (layer == layer_) return;
     layer_ = layer & 31;
@@ -102,6 +116,7 @@ void ObjectImpl::setWorldFromBody(Vec3 p, float rotation) {
 
 void ObjectImpl::teleportBodies() {
     if (body_ && body_->b2) {
+        rt_.physicsWorld().wakeDeclinedPartners(*this);
         const Placement w = world();
         body_->b2->SetTransform(b2Vec2(w.position.x, w.position.y), float(w.rotation * kDegToRad));
         body_->b2->SetAwake(true);

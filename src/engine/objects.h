@@ -9,6 +9,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/object.h"
+#include "platform/registry.h"
 
 namespace sh::engine {
 
@@ -211,10 +212,15 @@ public:
         std::unique_ptr<Behaviour> b;
         bool started = false;
     };
-    /// Attaches a behaviour of class `hooks` (see sh::Hook), not yet started.
-    void addBehaviour(std::unique_ptr<Behaviour> b, unsigned hooks) {
-        behaviours_.push_back({std::move(b), false});
-        hooks_ |= hooks;
+    /// Attaches a behaviour of class `info`, not yet started.
+    void addBehaviour(std::unique_ptr<Behaviour> b, const ClassInfo& info);
+    /// Whether one of its behaviours acts on trigger events from `other`.
+    bool hearsTriggersFrom(const ObjectImpl& other) const {
+        if (!(hooks_ & HookTriggerEvents)) return false;
+        if (hearsAnyTrigger_) return true;
+        for (const std::string& t : triggerTags_)
+            if (t == other.tag_) return true;
+        return false;
     }
 
     // What every pass and contact report reads sits in the object's first
@@ -243,6 +249,10 @@ public:
     std::unique_ptr<SpriteRenderer> sprite_;
     std::unique_ptr<CameraDef> camera_;
     std::unique_ptr<WidgetPart> widget_;
+    // Whose trigger events its behaviours act on (see hearsTriggersFrom).
+    bool hearsAnyTrigger_ = false;
+    bool pairsLeftOut_ = false;  // the physics world has left out a trigger pair of its
+    std::vector<std::string> triggerTags_;
 };
 
 }  // namespace sh::engine

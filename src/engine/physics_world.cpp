@@ -37,6 +37,12 @@ void addFixture(b2Body* body, ColliderImpl& c, const b2Shape& shape) {
 // collider, shrunk by its object's scale, gets no fixture until it is rebuilt.
 constexpr float kThinnest = b2_linearSlop;
 
+// A fixture's broad-phase proxies (Box2D keeps them protected).
+struct FixtureProxies : b2Fixture {
+    static b2FixtureProxy* of(b2Fixture* f) { return f->*(&FixtureProxies::m_proxies); }
+    static int count(b2Fixture* f) { return f->*(&FixtureProxies::m_proxyCount); }
+};
+
 bool finite(b2Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // The polygon Box2D would make of these points has an area: at least three
@@ -101,7 +107,7 @@ void buildShapes(b2Body* body, ColliderImpl& c, Vec3 scale) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld() : world_(b2Vec2(0, -9.81f)) {
+PhysicsWorld::PhysicsWorld(bool declineUnheard) : world_(b2Vec2(0, -9.81f)), declineUnheard_(declineUnheard) {
     for (auto& row : collide_) std::fill(std::begin(row), std::end(row), true);
     world_.SetContactFilter(this);
     world_.SetContactListener(this);
@@ -197,9 +203,25 @@ void PhysicsWorld::refilterAll() {
     findPairs_ = true;
 }
 
+bool PhysicsWorld::unheard(b2Fixture* fa, b2Fixture* fb) const {
+    const ObjectImpl& a = colliderOf(fa)->owner_;
+    const ObjectImpl& b = colliderOf(fb)->owner_;
+    return (fa->IsSensor() || fb->IsSensor()) && !a.hearsTriggersFrom(b) && !b.hearsTriggersFrom(a);
+}
+
 bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
-    ColliderImpl* a = colliderOf(fa);
-    ColliderImpl* b = colliderOf(fb);
+    if (!keeps(colliderOf(fa), colliderOf(fb))) return false;
+    // Box2D would test a trigger pair's overlap every step for events no one
+    // hears; sensors take no part in the solver, so the rest is unchanged.
+    if (declineUnheard_ && unheard(fa, fb)) {
+        declinedAny_ = true;
+        colliderOf(fa)->owner_.pairsLeftOut_ = colliderOf(fb)->owner_.pairsLeftOut_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool PhysicsWorld::keeps(ColliderImpl* a, ColliderImpl* b) const {
     if (&a->owner_ == &b->owner_) return false;
     if (!collide_[a->owner_.layer_ & 31][b->owner_.layer_ & 31]) return false;
     if (!ignored_.empty()) {
@@ -207,6 +229,54 @@ bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
         if (ignored_.count({std::min(sa, sb), std::max(sa, sb)})) return false;
     }
     return true;
+}
+
+bool PhysicsWorld::declinedOnlyAsUnheard(b2Fixture* fa, b2Fixture* fb) {
+    b2Body* a = fa->GetBody();
+    b2Body* b = fb->GetBody();
+    // Box2D's own rules first: two bodies, one of them dynamic, no joint that keeps them apart.
+    if (a == b || (a->GetType() != b2_dynamicBody && b->GetType() != b2_dynamicBody)) return false;
+    for (b2JointEdge* j = a->GetJointList(); j; j = j->next)
+        if (j->other == b && !j->joint->GetCollideConnected()) return false;
+    return keeps(colliderOf(fa), colliderOf(fb)) && unheard(fa, fb);
+}
+
+template <class F>
+void PhysicsWorld::eachDeclinedPair(b2Fixture* f, F&& visit) {
+    b2BroadPhase& bp = const_cast<b2ContactManager&>(world_.GetContactManager()).m_broadPhase;
+    // Box2D pairs proxies whose fattened boxes overlap.
+    struct Pairs {
+        b2BroadPhase& bp;
+        std::vector<b2Fixture*> hits;
+        bool QueryCallback(int id) {
+            hits.push_back(static_cast<b2FixtureProxy*>(bp.GetUserData(id))->fixture);
+            return true;
+        }
+    };
+    if (!f->GetBody()->IsEnabled() || FixtureProxies::count(f) == 0) return;
+    Pairs pairs{bp, {}};
+    bp.Query(&pairs, bp.GetFatAABB(FixtureProxies::of(f)[0].proxyId));
+    for (b2Fixture* g : pairs.hits)
+        if (declinedOnlyAsUnheard(f, g)) visit(g);
+}
+
+void PhysicsWorld::wakeDeclinedPairs() {
+    for (b2Body* body = world_.GetBodyList(); body; body = body->GetNext())
+        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+            if (!f->IsSensor()) continue;
+            eachDeclinedPair(f, [&](b2Fixture* g) {
+                if (b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, body->GetTransform(), g->GetBody()->GetTransform()))
+                    return;
+                body->SetAwake(true);
+                g->GetBody()->SetAwake(true);
+            });
+        }
+}
+
+void PhysicsWorld::wakeDeclinedPartners(ObjectImpl& o) {
+    if (!o.pairsLeftOut_ || !o.body_ || !o.body_->b2) return;
+    for (b2Fixture* f = o.body_->b2->GetFixtureList(); f; f = f->GetNext())
+        eachDeclinedPair(f, [](b2Fixture* g) { g->GetBody()->SetAwake(true); });
 }
 
 void PhysicsWorld::touch(b2Contact* c, int delta) {
@@ -250,6 +320,8 @@ void PhysicsWorld::step(float dt) {
                 c->GetFixtureA()->GetBody()->SetAwake(true);
                 c->GetFixtureB()->GetBody()->SetAwake(true);
             }
+        // The pairs left out would have been such contacts: they wake the same bodies.
+        if (declinedAny_) wakeDeclinedPairs();
     }
     world_.Step(dt, 8, 3);
 }

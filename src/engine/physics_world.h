@@ -24,7 +24,9 @@ struct ContactEvent {
 
 class PhysicsWorld final : public b2ContactFilter, public b2ContactListener {
 public:
-    PhysicsWorld();
+    /// `declineUnheard`: a trigger pair that no behaviour of either object acts
+    /// on (see ObjectImpl::hearsTriggersFrom) gets no Box2D contact.
+    explicit PhysicsWorld(bool declineUnheard = true);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -41,6 +43,9 @@ public:
     /// Re-checks the contacts of an object's colliders from the next step.
     void refilter(ObjectImpl& o);
     void refilterAll();
+    /// Wakes the bodies the object's left-out trigger pairs reach, as a
+    /// teleport wakes every body it has a contact with. Call before moving it.
+    void wakeDeclinedPartners(ObjectImpl& o);
 
     /// One simulation step.
     void step(float dt);
@@ -54,9 +59,21 @@ public:
 
 private:
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+    /// The layer matrix, the per-pair switches, never an object with itself.
+    bool keeps(ColliderImpl* a, ColliderImpl* b) const;
+    /// A trigger pair that no behaviour of either object acts on.
+    bool unheard(b2Fixture* a, b2Fixture* b) const;
     void BeginContact(b2Contact* c) override;
     void EndContact(b2Contact* c) override;
     void touch(b2Contact* c, int delta);
+    /// Whether Box2D would pair the two fixtures were it not for the unheard-trigger rule.
+    bool declinedOnlyAsUnheard(b2Fixture* a, b2Fixture* b);
+    /// Wakes the bodies of the left-out trigger pairs that are not overlapping,
+    /// as switching pairs on wakes those of untouched trigger contacts.
+    void wakeDeclinedPairs();
+    /// Calls visit(g) for each fixture g that Box2D would pair with f but for the unheard-trigger rule.
+    template <class F>
+    void eachDeclinedPair(b2Fixture* f, F&& visit);
 
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
     struct PairState {
@@ -69,6 +86,8 @@ private:
     };
 
     b2World world_;
+    bool declineUnheard_;
+    bool declinedAny_ = false;  // some trigger pair was left out
     bool collide_[32][32];
     std::set<PairKey> ignored_;
     // Walked in key order every step for the stay events: its nodes come from

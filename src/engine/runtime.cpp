@@ -48,7 +48,7 @@ void AnimatorProxy::setTrigger(const AnimatorParam& p) {
 Runtime::Runtime(RuntimeConfig config, Services services)
     : config_(std::move(config)),
       services_(services),
-      physics_(std::make_unique<PhysicsWorld>()),
+      physics_(std::make_unique<PhysicsWorld>(config_.declineUnheardTriggers)),
       sceneCache_(config_.keptScenes) {}
 
 Runtime::~Runtime() {
@@ -100,12 +100,13 @@ void Runtime::clearScene() {
     timedDestroys_.clear();
     order_.clear();
     passesDirty_ = true;
-    for (auto* list : {&fixedPass_, &updatePass_, &latePass_, &startPass_, &animatorPass_, &movingPass_}) list->clear();
+    for (auto* list : {&fixedPass_, &updatePass_, &latePass_, &startPass_, &animatorPass_}) list->clear();
+    moving_.clear();
     templates_.clear();
     // Bodies go with the world, so no contact reports reach dying behaviours.
     physics_.reset();
     store_.clear();
-    physics_ = std::make_unique<PhysicsWorld>();
+    physics_ = std::make_unique<PhysicsWorld>(config_.declineUnheardTriggers);
     accumulator_ = 0;
     destroyedPending_ = false;
 }
@@ -191,7 +192,8 @@ void Runtime::rebuildPasses() {
     // classes overrides the pass's hook and all of them have started: then
     // its visit would call nothing. Slots never go back to unstarted, and new
     // objects (the only new slots) mark the lists for rebuilding.
-    for (auto* list : {&fixedPass_, &updatePass_, &latePass_, &startPass_, &animatorPass_, &movingPass_}) list->clear();
+    for (auto* list : {&fixedPass_, &updatePass_, &latePass_, &startPass_, &animatorPass_}) list->clear();
+    moving_.clear();
     for (ObjectImpl* o : order_) {
         bool waiting = false;
         for (const auto& slot : o->behaviours_) waiting |= !slot.started;
@@ -203,7 +205,8 @@ void Runtime::rebuildPasses() {
         if (waiting || (o->audio_ && o->audio_->playOnStart)) startPass_.push_back(o);
         if (o->animator_) animatorPass_.push_back(o);
         // Bodies are made with their objects (which mark the lists) and keep their type.
-        if (o->body_ && o->body_->b2 && o->body_->b2->GetType() != b2_staticBody) movingPass_.push_back(o);
+        // (A body goes only with its object's removal, which marks the lists too.)
+        if (o->body_ && o->body_->b2 && o->body_->b2->GetType() != b2_staticBody) moving_.push_back({o, o->body_->b2});
     }
     passesDirty_ = false;
     startedSinceLists_ = false;
@@ -346,8 +349,18 @@ void Runtime::fixedStep() {
     // Only trees that hold a moving body can change: mark their roots, then
     // walk them in scene order.
     movedRoots_.clear();
-    for (ObjectImpl* o : pass(movingPass_)) {
-        if (!o->body_ || !o->body_->b2) continue;
+    if (passesDirty_) rebuildPasses();
+    for (const MovingBody& m : moving_) {
+        ObjectImpl* o = m.object;
+        if (!o->parent_ && o->children_.empty()) {
+            // The common case, a body on its own: no other placement depends
+            // on its own, so it takes the body's at once.
+            if (!m.body->IsEnabled()) continue;
+            const b2Vec2 p = m.body->GetPosition();
+            o->local_.position = {p.x, p.y, o->local_.position.z};
+            o->local_.rotation = m.body->GetAngle() * kRadToDeg;
+            continue;
+        }
         ObjectImpl* root = o;
         while (root->parent_) root = root->parent_;
         if (root->syncStep == stepCount_) continue;
@@ -375,12 +388,6 @@ void syncTree(ObjectImpl& o, bool parentMoved) {
         if (b->type_ != BodyType::Static) {
             const b2Vec2 p = b->b2->GetPosition();
             const float angle = b->b2->GetAngle() * kRadToDeg;
-            if (!o.parent_ && o.children_.empty()) {
-                // The common case, a body on its own: its placement is the body's.
-                o.local_.position = {p.x, p.y, o.local_.position.z};
-                o.local_.rotation = angle;
-                return;
-            }
             const Placement before = o.local_;
             o.setWorldFromBody({p.x, p.y, o.world().position.z}, angle);
             moved |= !(o.local_.position == before.position) || o.local_.rotation != before.rotation;

@@ -45,6 +45,9 @@ struct RuntimeConfig {
     /// Scenes kept after their first load so that loading them again is a copy
     /// (the most recently loaded ones); 0 reads every load from its files.
     std::size_t keptScenes = 8;
+    /// Trigger pairs that no behaviour on either side hears are left out of
+    /// the physics world (false: tested every step, as the equivalence test compares).
+    bool declineUnheardTriggers = true;
 };
 
 struct TriggerEvent {
@@ -222,7 +225,13 @@ private:
     std::vector<ObjectImpl*> order_;                   // live scene objects, in scene order
     // The objects each pass visits, in scene order (see rebuildPasses).
     std::vector<ObjectImpl*> fixedPass_, updatePass_, latePass_, startPass_, animatorPass_;
-    std::vector<ObjectImpl*> movingPass_;  // objects with a body the simulation moves
+    // Objects with a body the simulation moves, with that body: a step reads
+    // them from one array instead of through each object's body wrapper.
+    struct MovingBody {
+        ObjectImpl* object;
+        b2Body* body;
+    };
+    std::vector<MovingBody> moving_;
     bool passesDirty_ = true;
     bool startedSinceLists_ = false;  // a slot started since the lists were made
     std::vector<ObjectImpl*> movedRoots_;  // roots of the trees a step moved

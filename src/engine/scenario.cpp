@@ -245,6 +245,7 @@ private:
         }
         HostOptions o;
         o.echoLog = opt_.echoLog;
+        o.runtime.declineUnheardTriggers = !opt_.hearAllTriggers;
         if (doc.contains("screen")) {
             auto s = toVec3(doc["screen"]);
             o.runtime.screen = {s.x, s.y};

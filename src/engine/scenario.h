@@ -14,6 +14,8 @@ struct ScenarioOptions {
     bool echoLog = false;
     /// Runs after every frame the scenario runs (a replay's watcher); must not change the scene.
     std::function<void(Runtime&)> onFrame;
+    /// Keeps the trigger pairs no behaviour hears in the physics world (see RuntimeConfig).
+    bool hearAllTriggers = false;
 };
 
 /// Runs a scenario file. Returns 0 when every expectation held, 1 when one

@@ -109,7 +109,7 @@ std::vector<ObjectImpl*> copyObjects(Runtime& rt, const std::vector<ObjectImpl*>
                 remap.field(v);
                 f.set(*b, v);
             }
-            d.addBehaviour(std::move(b), info->hooks);
+            d.addBehaviour(std::move(b), *info);
         }
         if (d.widget_) {
             auto fix = [&](std::vector<Binding>& list) {

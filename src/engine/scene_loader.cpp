@@ -641,7 +641,7 @@ private:
                     }
                 }
             }
-            o.addBehaviour(std::move(b), info->hooks);
+            o.addBehaviour(std::move(b), *info);
         }
     }
 
@@ -831,7 +831,7 @@ void copyBehaviours(Runtime& rt, const CopyMap& map) {
                 remap(v);
                 f.set(*b, v);
             }
-            to->addBehaviour(std::move(b), info->hooks);
+            to->addBehaviour(std::move(b), *info);
         }
         if (from->widget_ && to->widget_) {
             auto fix = [&](std::vector<Binding>& list) {

@@ -9,7 +9,7 @@ void durmayeri::onTriggerEnter(const sh::Contact& c) {
 }
 
 void durmayeri::describe(sh::Describe<durmayeri>& d) {
-    d.needsComponents({sh::Part::TriggerArea});
+    d.hearsTriggersFrom({sh::tags::Player}).needsComponents({sh::Part::TriggerArea});
 }
 
 static sh::Registered<durmayeri> registered("durmayeri");

@@ -50,7 +50,7 @@ void levelfinishscript::onTriggerEnter(const sh::Contact& c) {
 }
 
 void levelfinishscript::describe(sh::Describe<levelfinishscript>& d) {
-    d.pub("yildiz0", &levelfinishscript::yildiz0)
+    d.hearsTriggersFrom({sh::tags::Player}).pub("yildiz0", &levelfinishscript::yildiz0)
         .pub("yildiz1", &levelfinishscript::yildiz1)
         .pub("yildiz2", &levelfinishscript::yildiz2)
         .pub("yildiz3", &levelfinishscript::yildiz3)

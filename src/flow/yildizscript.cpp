@@ -28,7 +28,7 @@ void yildizscript::onTriggerEnter(const sh::Contact& c) {
 }
 
 void yildizscript::describe(sh::Describe<yildizscript>& d) {
-    d.needsComponents({sh::Part::TriggerArea}).needsObject(sh::names::FinishPlace, "levelfinishscript")
+    d.hearsTriggersFrom({sh::tags::Player}).needsComponents({sh::Part::TriggerArea}).needsObject(sh::names::FinishPlace, "levelfinishscript")
         .needsAnimatorParamsOf(sh::names::StarIndicator, {"yildizanim1", "yildizanim2", "yildizanim3"}, sh::Param::Trigger);
 }
 

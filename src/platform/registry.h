@@ -108,7 +108,10 @@ enum Hook : unsigned {
     HookLateUpdate = 4,
     HookContactStay = 8,
     HookTriggerStay = 16,
-    AllHooks = 31,
+    HookTriggerEnter = 32,
+    HookTriggerExit = 64,
+    HookTriggerEvents = HookTriggerEnter | HookTriggerStay | HookTriggerExit,
+    AllHooks = 127,
 };
 
 template <class T>
@@ -120,12 +123,16 @@ constexpr unsigned overriddenHooks() {
     if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Behaviour::*)()>) h |= HookLateUpdate;
     if constexpr (!std::is_same_v<decltype(&T::onContactStay), void (Behaviour::*)(const Contact&)>) h |= HookContactStay;
     if constexpr (!std::is_same_v<decltype(&T::onTriggerStay), void (Behaviour::*)(const Contact&)>) h |= HookTriggerStay;
+    if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), void (Behaviour::*)(const Contact&)>) h |= HookTriggerEnter;
+    if constexpr (!std::is_same_v<decltype(&T::onTriggerExit), void (Behaviour::*)(const Contact&)>) h |= HookTriggerExit;
     return h;
 }
 
 struct ClassInfo {
     std::string name;
     unsigned hooks = AllHooks;  // see Hook
+    /// The tags of the objects whose trigger events its handlers act on; empty: any object's.
+    std::vector<std::string> triggerTags;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Behaviour>()> create;
     std::vector<FieldInfo> fields;
@@ -191,6 +198,13 @@ public:
     Describe& op(std::string name, void (T::*fn)(int)) {
         info_.operations.push_back(
             {std::move(name), true, [fn](Behaviour& b, int a) { (static_cast<T&>(b).*fn)(a); }});
+        return *this;
+    }
+
+    /// Its trigger handlers act only on objects of these tags (tags never
+    /// change): the engine leaves the other trigger pairs out of the physics.
+    Describe& hearsTriggersFrom(std::initializer_list<const char*> tags) {
+        info_.triggerTags.insert(info_.triggerTags.end(), tags.begin(), tags.end());
         return *this;
     }
 

@@ -23,7 +23,7 @@ void havucscript::onTriggerEnter(const sh::Contact& c) {
 }
 
 void havucscript::describe(sh::Describe<havucscript>& d) {
-    d.needsComponents({sh::Part::TriggerArea}).needsObject(sh::names::Rabbit, "tavsankontrol")
+    d.hearsTriggersFrom({sh::tags::Player}).needsComponents({sh::Part::TriggerArea}).needsObject(sh::names::Rabbit, "tavsankontrol")
         .needsObject(sh::names::FinishPlace, "levelfinishscript").needsTag(sh::tags::CarrotCounter, sh::Part::Text);
 }
 

@@ -7,7 +7,7 @@ void huvucsil::onTriggerEnter(const sh::Contact& c) {
 }
 
 void huvucsil::describe(sh::Describe<huvucsil>& d) {
-    d.needsComponents({sh::Part::TriggerArea});
+    d.hearsTriggersFrom({sh::tags::Carrot}).needsComponents({sh::Part::TriggerArea});
 }
 
 static sh::Registered<huvucsil> registered("huvucsil");

@@ -16,7 +16,7 @@ void kameradurdur::onTriggerEnter(const sh::Contact& c) {
 }
 
 void kameradurdur::describe(sh::Describe<kameradurdur>& d) {
-    d.needsComponents({sh::Part::TriggerArea}).needsOwnLayer(sh::layers::CameraStops);
+    d.hearsTriggersFrom({sh::tags::Player}).needsComponents({sh::Part::TriggerArea}).needsOwnLayer(sh::layers::CameraStops);
 }
 
 static sh::Registered<kameradurdur> registered("kameradurdur");

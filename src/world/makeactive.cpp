@@ -22,7 +22,7 @@ void makeactive::update() {
 }
 
 void makeactive::describe(sh::Describe<makeactive>& d) {
-    d.pub("aa", &makeactive::aa)
+    d.hearsTriggersFrom({sh::tags::Player}).pub("aa", &makeactive::aa)
         .pub("bb", &makeactive::bb)
         .priv("onetime", &makeactive::onetime)
         .pub("tavsan", &makeactive::tavsan)

@@ -14,6 +14,7 @@
 #include "recording.h"
 #include "solve_level.h"
 #include "windows.h"
+#include "workers.h"
 
 namespace fs = std::filesystem;
 using namespace sh::solver;
@@ -271,4 +272,29 @@ TEST(SolverBot, FindsTheEndlessFallAndPassesAFairLevel) {
     const BotReport good = botCheck(open('a'), o, pool);
     EXPECT_TRUE(good.ok) << (good.problems.empty() ? "" : good.problems[0]);
     EXPECT_GT(good.landings, 0);
+}
+
+// The worker processes: answers in the order asked, a play that throws and a
+// worker that stops are reported (never waited for), and the rest go on.
+TEST(SolverWorkers, AnswerInOrderAndReportWhatWentWrong) {
+    Scratch s;
+    Workers w(2, s.dir, [](const std::string& r, const fs::path&) -> std::string {
+        if (r == "throw") throw std::runtime_error("no such move");
+        if (r == "stop") ::_exit(3);
+        return r + "!";
+    });
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(w.map({"a", "b", "c", "d", "e"}), (Texts{"a!", "b!", "c!", "d!", "e!"}));
+    auto failure = [&](const Texts& asked) {
+        try {
+            w.map(asked);
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("no failure");
+    };
+    EXPECT_EQ(failure({"a", "throw", "c"}), "no such move");
+    EXPECT_EQ(w.map({"f"}), Texts{"f!"});
+    EXPECT_NE(failure({"stop"}).find("stopped without answering"), std::string::npos);
+    EXPECT_EQ(w.map({"g", "h", "i"}), (Texts{"g!", "h!", "i!"}));  // on the worker left
 }

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "remote.h"
+
 namespace sh::solver {
 
 std::filesystem::path scratchRoot() {
@@ -18,20 +20,34 @@ std::filesystem::path scratchRoot() {
 
 Pool::Pool(unsigned threads, std::filesystem::path scratch)
     : threads_(threads ? threads : std::max(1u, std::thread::hardware_concurrency())), scratch_(std::move(scratch)) {
-    for (unsigned w = 0; w < threads_; ++w) std::filesystem::create_directories(scratch_ / ("w" + std::to_string(w)));
+    std::filesystem::create_directories(scratch_);
 }
 
 Pool::~Pool() {
+    workers_.reset();
     std::error_code ec;
     std::filesystem::remove_all(scratch_, ec);
+}
+
+Workers& Pool::processes() {
+    if (!workers_) workers_ = std::make_unique<Workers>(threads_, scratch_, answerRequest);
+    return *workers_;
+}
+
+std::vector<std::string> Pool::ask(const std::vector<std::string>& requests, int priority) {
+    if (requests.empty()) return {};
+    tries_ += long(requests.size());
+    return processes().map(requests, priority);
 }
 
 void Pool::run(int n, const std::function<void(int, const std::filesystem::path&)>& work) {
     std::atomic<int> next{0};
     std::exception_ptr failure;
     std::mutex m;
+    // Folders of this call's own: several threads may run batches at once.
+    const auto root = scratch_ / ("run" + std::to_string(runs_++));
     auto worker = [&](unsigned w) {
-        const auto dir = scratch_ / ("w" + std::to_string(w));
+        const auto dir = root / ("w" + std::to_string(w));
         for (int i; (i = next.fetch_add(1)) < n;) {
             try {
                 work(i, dir);
@@ -48,6 +64,8 @@ void Pool::run(int n, const std::function<void(int, const std::filesystem::path&
     worker(0);
     for (auto& t : ts) t.join();
     tries_ += n;
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
     if (failure) std::rethrow_exception(failure);
 }
 

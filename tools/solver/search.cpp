@@ -14,6 +14,7 @@
 
 #include "engine/objects.h"
 #include "engine/scene_loader.h"
+#include "remote.h"
 
 namespace sh::solver {
 
@@ -308,10 +309,10 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
         open.pop();
         ++res.expansions;
         // Waits are tried only where waiting changes something near the rabbit.
-        if (node->tier >= 2 && node->stirs < 0)
-            pool.run(1, [&](int, const std::filesystem::path& dir) {
-                node->stirs = stirsWhileWaiting(level, node->actions, dir) ? 1 : 0;
-            });
+        if (node->tier >= 2 && node->stirs < 0) {
+            node->stirs = stirsAnswer(pool.ask({stirsRequest(level, node->actions)}, opt.priority)[0]);
+            ++res.tries;
+        }
         const std::vector<Action> moves = movesOfTier(node->tier, node->outcome.at, node->waited, node->stirs != 0, node->monsters);
         if (moves.empty()) --res.expansions;  // a tier left out costs nothing
         std::vector<Try> tries(moves.size());
@@ -321,26 +322,55 @@ SearchResult search(const LevelRef& level, const SearchOptions& opt, Pool& pool,
             int slot;  // index into tries
         };
         std::vector<Task> tasks;
+        std::vector<std::shared_ptr<TryCache::Entry>> mine, theirs;  // by slot: kept for the cache, or waited for
+        if (opt.cache) mine.resize(moves.size()), theirs.resize(moves.size());
         for (std::size_t i = 0; i < moves.size(); ++i) {
-            auto it = opt.cache ? opt.cache->find(keyOfMove(*node, moves[i])) : TryCache::iterator{};
-            if (opt.cache && it != opt.cache->end()) tries[i] = it->second;
-            else tasks.push_back({moves[i], int(i)});
+            if (opt.cache) {
+                std::lock_guard lock(opt.cache->m);
+                auto [it, added] = opt.cache->tries.try_emplace(keyOfMove(*node, moves[i]), nullptr);
+                if (!added) {
+                    theirs[i] = it->second;
+                    continue;
+                }
+                it->second = mine[i] = std::make_shared<TryCache::Entry>();
+            }
+            tasks.push_back({moves[i], int(i)});
         }
+        // Tries in play elsewhere are never waited for before this search's own are in.
+        auto settle = [&](bool failed) {
+            if (!opt.cache) return;
+            std::lock_guard lock(opt.cache->m);
+            for (const Task& t : tasks) {
+                mine[t.slot]->failed = failed, mine[t.slot]->done = true;
+                if (!failed) mine[t.slot]->t = tries[t.slot];
+            }
+            opt.cache->changed.notify_all();
+        };
         // Where waits are next asked of this landing, whether they matter is
         // looked at alongside its tier before.
         const bool lookForStirs = node->tier == 1 && node->stirs < 0 && !tasks.empty();
-        int stirs = -1;
-        pool.run(int(tasks.size()) + (lookForStirs ? 1 : 0), [&](int i, const std::filesystem::path& dir) {
-            if (lookForStirs && i-- == 0) {
-                stirs = stirsWhileWaiting(level, node->actions, dir) ? 1 : 0;
-                return;
+        std::vector<std::string> requests;
+        if (lookForStirs) requests.push_back(stirsRequest(level, node->actions));
+        for (const Task& t : tasks) requests.push_back(tryRequest(level, node->actions, &node->outcome, t.move));
+        try {
+            const std::vector<std::string> answers = pool.ask(requests, opt.priority);
+            if (lookForStirs) node->stirs = stirsAnswer(answers[0]) ? 1 : 0;
+            for (std::size_t i = 0; i < tasks.size(); ++i) tries[tasks[i].slot] = tryAnswer(answers[i + (lookForStirs ? 1 : 0)]);
+        } catch (...) {
+            settle(true);
+            throw;
+        }
+        settle(false);
+        res.tries += long(requests.size());
+        if (opt.cache) {
+            std::unique_lock lock(opt.cache->m);
+            for (std::size_t i = 0; i < moves.size(); ++i) {
+                if (!theirs[i]) continue;
+                opt.cache->changed.wait(lock, [&] { return theirs[i]->done; });
+                if (theirs[i]->failed) throw std::runtime_error(level.name() + ": a try the other search played failed");
+                tries[i] = theirs[i]->t;
             }
-            const Task& t = tasks[i];
-            tries[t.slot] = tryMove(level, node->actions, &node->outcome, t.move, dir);
-        });
-        if (lookForStirs) node->stirs = stirs;
-        if (opt.cache)
-            for (const Task& t : tasks) opt.cache->emplace(keyOfMove(*node, t.move), tries[t.slot]);
+        }
         // The first move (in order) that finishes as asked wins.
         for (std::size_t i = 0; i < moves.size(); ++i) {
             const Outcome& o = tries[i].outcome;

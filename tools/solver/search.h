@@ -1,6 +1,9 @@
 #pragma once
 // The solver's search: best-first from landing to landing over hold lengths,
 // turns, throws and waits, every try simulated from the level's start.
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,13 +46,24 @@ struct Try {
 struct MovesHash {
     std::size_t operator()(const std::vector<Action>& m) const;
 };
-using TryCache = std::unordered_map<std::vector<Action>, Try, MovesHash>;
+/// Shared by searches that run at once: a try one of them has in play is
+/// waited for by the other, not played twice.
+struct TryCache {
+    struct Entry {
+        bool done = false, failed = false;
+        Try t;
+    };
+    std::mutex m;
+    std::condition_variable changed;
+    std::unordered_map<std::vector<Action>, std::shared_ptr<Entry>, MovesHash> tries;
+};
 
 struct SearchOptions {
     bool allStars = false;   // the finish with three stars, not just the finish
     int maxExpansions = 600;  // landings (with their tiers of moves) tried before giving up
     bool acceptDeath = false;  // a death ends the search too (the bot's witnesses)
     TryCache* cache = nullptr;  // set: tries are looked up here first and kept here
+    int priority = kPriorityWin;  // of its plays, against another phase running at once
 };
 
 struct SearchResult {
@@ -58,6 +72,7 @@ struct SearchResult {
     std::string why;  // when unsolved
     std::vector<Action> nearest;  // when unsolved: the moves to the landing nearest the finish
     int expansions = 0;
+    long long tries = 0;  // plays it started (not those found in the cache)
 };
 
 /// Plays `prefix` then `next` on a fresh run; throws if `prefix` does not

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -84,73 +87,126 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
     LevelRef level = asked;
     pin(level, scratch / "pinned");
 
-    // The three-star search first: a three-star play-through also wins, should
-    // the search for the plain finish lose its way.
-    SearchResult threeStars;
+    // Both searches at once, on the same workers, and the windows of the
+    // winning play-through as soon as it is found while the three-star search
+    // goes on: the workers take the windows' plays first, the plain finish's
+    // next, the three stars' after. A three-star play-through also wins,
+    // should the search for the plain finish lose its way. The searches share
+    // their tries (they begin alike), and each is what it would be alone.
     TryCache cache;
-    for (const bool allStars : {true, false}) {
-        const char* kind = allStars ? "stars" : "win";
+    // Forked before the three-star search's thread starts.
+    const double busyBefore = pool.processes().busySeconds();
+    std::mutex recordOne;  // recordings and their checks play in this process, one at a time
+    struct Part {
+        SearchResult found;
+        double seconds = 0;
+        json part;
+        bool proven = false;
+        std::string problems;
+    };
+    auto find = [&](bool allStars, Part& p) {
         SearchOptions so;
         so.allStars = allStars;
         so.maxExpansions = o.maxExpansions;
         so.cache = &cache;
+        so.priority = allStars ? kPriorityStars : kPriorityWin;
         const auto searchStart = std::chrono::steady_clock::now();
-        const long long triesBefore = pool.tries();
-        SearchResult found = search(level, so, pool);
-        const double searchSeconds = secondsSince(searchStart);
-        if (allStars) threeStars = found;
-        bool borrowed = false;
-        if (!allStars && !found.solved && threeStars.solved) found.play = threeStars.play, found.solved = borrowed = true;
-        json part = {{"solved", false}, {"expansions", found.expansions}};
+        p.found = search(level, so, pool);
+        p.seconds = secondsSince(searchStart);
+    };
+    auto prove = [&](bool allStars, Part& p, bool borrowed) {
+        const char* kind = allStars ? "stars" : "win";
+        const SearchResult& found = p.found;
+        p.part = {{"solved", false}, {"expansions", found.expansions}};
         if (!found.solved) {
-            part["why"] = found.why;
+            p.part["why"] = found.why;
             // The moves to where it got, for a designer to play (turn, throw, wait, hold).
             json nearest = json::array();
             for (const Action& a : found.nearest) nearest.push_back(json::array({int(a.turn), int(a.shoot), a.wait, a.hold}));
-            if (!found.nearest.empty()) part["nearest_moves"] = nearest;
-            sum.problems += level.name() + ": no " + (allStars ? "three-star " : "") + "play-through: " + found.why + "\n";
-        } else {
-            try {
-                Recording r = record(level, found.play.actions, allStars, scratch);
-                const std::string bad = verify(r.text, scratch);
+            if (!found.nearest.empty()) p.part["nearest_moves"] = nearest;
+            p.problems += level.name() + ": no " + (allStars ? "three-star " : "") + "play-through: " + found.why + "\n";
+            return;
+        }
+        try {
+            Recording r;
+            {
+                std::lock_guard lock(recordOne);
+                r = record(level, found.play.actions, allStars, scratch / kind);
+                const std::string bad = verify(r.text, scratch / kind);
                 if (!bad.empty()) {
                     const std::string changed = pinnedSceneChanged(level);
                     throw std::runtime_error(level.name() + ": the recording does not replay: " + (changed.empty() ? bad : changed));
                 }
-                std::vector<Window> windows;
-                const auto windowsStart = std::chrono::steady_clock::now();
-                const long long searchTries = pool.tries() - triesBefore;
-                long long windowPlays = 0;
-                if (!allStars) windows = holdWindows(level, found.play.actions, pool, &windowPlays);
-                const double windowsSeconds = secondsSince(windowsStart);
-                writeAtomically(fileFor(o, level, kind), r.text);
-                int jumps = 0;
-                for (const Action& a : r.play.actions) jumps += a.hold > 0;
-                part = {{"solved", true}, {"expansions", found.expansions}, {"jumps", jumps},
-                        {"frames", r.frames}, {"seconds", tenths(r.frames * kFrameSeconds)},
-                        {"stars", r.stars}, {"moves", movesJson(r.play, allStars ? nullptr : &windows)},
-                        {"search_seconds", tenths(searchSeconds)}, {"search_tries", searchTries}};
-                if (!allStars) {
-                    part["windows_seconds"] = tenths(windowsSeconds);
-                    part["windows_plays"] = windowPlays;
-                }
-                if (borrowed) part["note"] = "the search for the finish alone found none; this is the three-star play-through";
-                if (!allStars) noteNarrowest(report, found.play.actions, windows);
-                (allStars ? sum.stars : sum.win) = true;
-            } catch (const std::exception& e) {
-                part["why"] = e.what();
-                sum.problems += std::string(e.what()) + "\n";
             }
+            std::vector<Window> windows;
+            const auto windowsStart = std::chrono::steady_clock::now();
+            long long windowPlays = 0;
+            if (!allStars) windows = holdWindows(level, found.play.actions, pool, &windowPlays);
+            const double windowsSeconds = secondsSince(windowsStart);
+            writeAtomically(fileFor(o, level, kind), r.text);
+            int jumps = 0;
+            for (const Action& a : r.play.actions) jumps += a.hold > 0;
+            p.part = {{"solved", true}, {"expansions", found.expansions}, {"jumps", jumps},
+                      {"frames", r.frames}, {"seconds", tenths(r.frames * kFrameSeconds)},
+                      {"stars", r.stars}, {"moves", movesJson(r.play, allStars ? nullptr : &windows)},
+                      {"search_seconds", tenths(p.seconds)}, {"search_tries", found.tries}};
+            if (!allStars) {
+                p.part["windows_seconds"] = tenths(windowsSeconds);
+                p.part["windows_plays"] = windowPlays;
+            }
+            if (borrowed) p.part["note"] = "the search for the finish alone found none; this is the three-star play-through";
+            if (!allStars) noteNarrowest(report, found.play.actions, windows);
+            p.proven = true;
+        } catch (const std::exception& e) {
+            p.part["why"] = e.what();
+            p.problems += std::string(e.what()) + "\n";
         }
-        report[kind] = part;
+    };
+    Part stars, win;
+    std::exception_ptr starsFailed;
+    bool starsJoined = false;  // the three-star part is done (recorded and checked)
+    std::thread starsThread([&] {
+        try {
+            find(true, stars);
+            prove(true, stars, false);
+        } catch (...) {
+            starsFailed = std::current_exception();
+        }
+    });
+    struct Join {
+        std::thread& t;
+        ~Join() {
+            if (t.joinable()) t.join();
+        }
+    } join{starsThread};
+    find(false, win);
+    bool borrowed = false;
+    if (!win.found.solved) {
+        starsThread.join();
+        starsJoined = true;
+        if (starsFailed) std::rethrow_exception(starsFailed);
+        if (stars.found.solved) {
+            win.found.play = stars.found.play, win.found.solved = borrowed = true;
+        }
     }
+    prove(false, win, borrowed);
+    if (!starsJoined) starsThread.join();
+    if (starsFailed) std::rethrow_exception(starsFailed);
+    report["stars"] = stars.part;
+    report["win"] = win.part;
+    sum.stars = stars.proven;
+    sum.win = win.proven;
+    sum.problems = stars.problems + win.problems;
     sum.seconds = secondsSince(t0);
     report["solve_seconds"] = tenths(sum.seconds);
+    // How much of the solve the workers were playing (1: every one, all the time).
+    const double busy = (pool.processes().busySeconds() - busyBefore) / (sum.seconds * pool.size());
+    report["workers"] = {{"count", pool.size()}, {"busy", std::round(busy * 100) / 100}};
     writeAtomically(fileFor(o, level, "report"), report.dump(2) + "\n");
     log << level.name() << ": " << (sum.win ? "finish" : "NO finish") << ", " << (sum.stars ? "three stars" : "NO three stars");
     if (report.contains("narrowest_window"))
         log << ", narrowest window " << report["narrowest_window"] << " frames over " << report["jumps"] << " jumps";
-    log << " (" << report["solve_seconds"] << " s)\n";
+    log << " (" << report["solve_seconds"] << " s, workers busy " << std::lround(busy * 100) << " %)\n";
     return sum;
 }
 

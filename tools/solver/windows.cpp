@@ -1,10 +1,15 @@
 #include "windows.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "remote.h"
+#include "workers.h"
 
 namespace sh::solver {
 
@@ -118,20 +123,38 @@ bool holdLeadsOn(const LevelRef& level, const std::vector<Action>& actions, int 
     return leadsOn(level, actions, recordedOf(level, actions, scratch), k, hold, scratch);
 }
 
+ProbeResult probeHold(const LevelRef& level, const std::vector<Action>& actions, int k, int hold,
+                      std::vector<int> hint, const std::filesystem::path& scratch) {
+    // A worker measures one play-through's windows probe after probe: its
+    // recorded starts and grounds are played once.
+    thread_local struct {
+        std::string list;
+        int index = 0;
+        std::vector<Action> actions;
+        Recorded rec;
+    } last;
+    if (last.index != level.index() || last.list != level.runList().string() || last.actions != actions) {
+        last.rec = recordedOf(level, actions, scratch);
+        last.index = level.index(), last.list = level.runList().string(), last.actions = actions;
+    }
+    ProbeResult p;
+    p.ways = std::move(hint);
+    p.on = leadsOn(level, actions, last.rec, k, hold, scratch, &p.ways, &p.plays);
+    return p;
+}
+
 std::vector<Window> holdWindows(const LevelRef& level, const std::vector<Action>& actions, Pool& pool,
                                 long long* plays) {
     const int n = int(actions.size());
-    std::atomic<long long> played{0};
-    Recorded rec;
-    pool.run(1, [&](int, const std::filesystem::path& dir) { rec = recordedOf(level, actions, dir); });
+    long long played = 0;
     std::vector<Window> w(n);
     for (int k = 0; k < n; ++k) w[k] = {actions[k].hold, actions[k].hold};
     // Each side of each jump's window grows a hold at a time until a hold no
     // longer gets on, every probe starting from the corrections the last hold
-    // that got on needed. The sides are shared out to the threads as they free
+    // that got on needed. The sides are shared out to the workers as they free
     // up, the upper sides first (they run longest, open-ended ones to 120
     // frames). Once every side still growing has its next hold in play, a
-    // thread that would wait plays a hold further on with the corrections the
+    // worker that would wait plays a hold further on with the corrections the
     // side has now: that probe counts only if the hold before it gets on with
     // those same corrections, so the windows are what one probe after the
     // other finds.
@@ -156,9 +179,6 @@ std::vector<Window> holdWindows(const LevelRef& level, const std::vector<Action>
             if (actions[k].hold > 0) sides.push_back({k, low, actions[k].hold, {}, false, {}});  // a ride has no hold
     auto inRange = [](int hold) { return hold >= 1 && hold <= kMaxHold; };
     for (Side& s : sides) s.done = !inRange(s.next(1));
-    std::mutex m;
-    std::condition_variable changed;
-    bool failed = false;
     auto playing = [](const Side& s, int hold) {
         for (const auto& p : s.probes)
             if (p->hold == hold && p->hint == s.ways) return true;
@@ -216,40 +236,59 @@ std::vector<Window> holdWindows(const LevelRef& level, const std::vector<Action>
         for (int d = 2;; ++d)
             if (!playing(s, s.next(d))) return std::make_shared<Probe>(Probe{s.next(d), s.ways, false, false, {}});
     };
-    pool.run(int(pool.size()), [&](int, const std::filesystem::path& dir) {
-        std::unique_lock lock(m);
-        for (;;) {
-            if (failed) return;
+    Workers& workers = pool.processes();
+    struct InPlay {
+        int side;
+        std::shared_ptr<Probe> probe;
+    };
+    std::vector<InPlay> inPlay;  // by tag
+    std::mutex m;
+    std::condition_variable answered;
+    std::deque<std::pair<std::size_t, Workers::Answer>> answers;
+    int waiting = 0;  // probes given to the workers, not yet taken in
+    std::string failure;
+    for (;;) {
+        while (failure.empty()) {
             int side = -1;
             std::shared_ptr<Probe> probe = pick(side);
-            if (!probe) {
-                if (std::all_of(sides.begin(), sides.end(), [](const Side& s) { return s.done; })) return;
-                changed.wait(lock);
+            if (!probe) break;
+            // A hold further on only for a worker that would otherwise wait.
+            const bool ahead = probe->hold != sides[side].next(1);
+            if (ahead && workers.spare() <= 0) break;
+            sides[side].probes.push_back(probe);
+            const std::size_t tag = inPlay.size();
+            inPlay.push_back({side, probe});
+            ++waiting;
+            workers.submit(probeRequest(level, actions, sides[side].move, probe->hold, probe->hint),
+                           ahead ? kPriorityAhead : kPriorityWindows, [&, tag](Workers::Answer&& a) {
+                               std::lock_guard lock(m);
+                               answers.push_back({tag, std::move(a)});
+                               answered.notify_all();
+                           });
+        }
+        if (waiting == 0) break;
+        std::deque<std::pair<std::size_t, Workers::Answer>> got;
+        {
+            std::unique_lock lock(m);
+            answered.wait(lock, [&] { return !answers.empty(); });
+            got.swap(answers);
+        }
+        for (auto& [tag, a] : got) {
+            --waiting;
+            if (!a.ok) {
+                if (failure.empty()) failure = a.text;
                 continue;
             }
-            sides[side].probes.push_back(probe);
-            const int k = sides[side].move;
-            lock.unlock();
-            int restarts = 0;
-            std::vector<int> ways = probe->hint;
-            bool on = false;
-            try {
-                on = leadsOn(level, actions, rec, k, probe->hold, dir, &ways, &restarts);
-            } catch (...) {
-                lock.lock();
-                failed = true;
-                changed.notify_all();
-                throw;
-            }
-            played += restarts;
-            lock.lock();
-            probe->done = true;
-            probe->on = on;
-            probe->ways = std::move(ways);
-            advance(sides[side]);
-            changed.notify_all();
+            const InPlay& p = inPlay[tag];
+            const ProbeResult r = probeAnswer(a.text);
+            played += r.plays;
+            p.probe->done = true;
+            p.probe->on = r.on;
+            p.probe->ways = r.ways;
+            advance(sides[p.side]);
         }
-    });
+    }
+    if (!failure.empty()) throw std::runtime_error(failure);
     for (const Side& s : sides) (s.low ? w[s.move].lo : w[s.move].hi) = s.end;
     if (plays) *plays = played;
     return w;

@@ -22,6 +22,16 @@ struct Window {
 bool holdLeadsOn(const LevelRef& level, const std::vector<Action>& actions, int k, int hold,
                  const std::filesystem::path& scratch);
 
+struct ProbeResult {
+    bool on = false;        // the hold led on to the finish
+    int plays = 0;          // plays from the level's start it took
+    std::vector<int> ways;  // once on: the corrections it needed
+};
+/// One probe of holdWindows: jump k held `hold` frames, starting from the
+/// corrections `hint` (a neighbouring hold's; empty for none).
+ProbeResult probeHold(const LevelRef& level, const std::vector<Action>& actions, int k, int hold,
+                      std::vector<int> hint, const std::filesystem::path& scratch);
+
 /// For every move of the winning `actions`: the unbroken range of holds around
 /// its own with which the jump lands on the ground it landed on (or reaches the
 /// finish) and the later moves, each re-timed to let go when the recording does
