@@ -35,7 +35,7 @@ int usage(std::ostream& out, int code) {
            "       springhare-solve --bot (--all | --level N [--variant V]) [--seed S] [--moves M] [--witness W]\n"
            "       springhare-solve --windows (--all | --level N | --levels L) [--jobs J] [--out DIR]\n"
            "                                measure the winning play-through's windows again (its report, in --out), no search\n"
-           "options: --jobs J (threads; default one per core), --budget N (landings tried, default 600),\n"
+           "options: --jobs J (worker processes; default one per core), --budget N (landings tried, default 600),\n"
            "         --out DIR (default content/levels/recordings), --build-list FILE (default content/build.json)\n"
            "Exit status: 0 all found, 1 a level without its play-throughs (or a bot problem), 2 bad usage or content.\n";
     return code;
