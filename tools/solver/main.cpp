@@ -118,16 +118,19 @@ int main(int argc, char** argv) {
     int failed = 0;
     const auto t0 = std::chrono::steady_clock::now();
     try {
-        if (!bot) failed = solveLevels(levels, so, pool, std::cout, windowsOnly);
-        for (const LevelRef& l : bot ? levels : std::vector<LevelRef>{}) {
-            BotOptions bo;
-            bo.seed = std::uint32_t(seed);
-            bo.moves = moves;
-            bo.witnessExpansions = witness;
-            const BotReport r = botCheck(l, bo, pool);
-            std::cout << l.name() << ": bot " << (r.ok ? "ok" : "PROBLEM") << ", " << r.landings << " landings checked\n";
-            for (const auto& p : r.problems) std::cout << "  " << p << "\n";
-            failed += r.ok ? 0 : 1;
+        if (!bot) {
+            failed = solveLevels(levels, so, pool, std::cout, windowsOnly);
+        } else {
+            for (const LevelRef& l : levels) {
+                BotOptions bo;
+                bo.seed = std::uint32_t(seed);
+                bo.moves = moves;
+                bo.witnessExpansions = witness;
+                const BotReport r = botCheck(l, bo, pool);
+                std::cout << l.name() << ": bot " << (r.ok ? "ok" : "PROBLEM") << ", " << r.landings << " landings checked\n";
+                for (const auto& p : r.problems) std::cout << "  " << p << "\n";
+                failed += r.ok ? 0 : 1;
+            }
         }
     } catch (const sh::engine::LoadError& e) {
         std::cerr << "springhare-solve: " << e.what() << "\n";

@@ -163,9 +163,10 @@ void Workers::loop() {
                 w.done = std::move(q.done);
                 w.since = std::chrono::steady_clock::now();
             }
-            if (std::all_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.dead; }))
+            if (std::all_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.dead; })) {
                 for (Queued& q : queue_) failed.push_back({std::move(q.done), {false, "every worker process stopped"}});
-            if (std::all_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.dead; })) queue_.clear();
+                queue_.clear();
+            }
             fds.assign(1, {wake_, POLLIN, 0});
             who.assign(1, nullptr);
             for (Worker& w : workers_)
