@@ -172,7 +172,6 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
     };
     Part stars, win;
     std::exception_ptr starsFailed;
-    bool starsJoined = false;  // the three-star part is done (recorded and checked)
     std::thread starsThread([&] {
         try {
             find(true, stars);
@@ -191,14 +190,13 @@ SolveSummary solveLevel(const LevelRef& asked, const SolveOptions& o, Pool& pool
     bool borrowed = false;
     if (!win.found.solved) {
         starsThread.join();
-        starsJoined = true;
         if (starsFailed) std::rethrow_exception(starsFailed);
         if (stars.found.solved) {
             win.found.play = stars.found.play, win.found.solved = borrowed = true;
         }
     }
     prove(false, win, borrowed);
-    if (!starsJoined) starsThread.join();
+    if (starsThread.joinable()) starsThread.join();
     if (starsFailed) std::rethrow_exception(starsFailed);
     report["stars"] = stars.part;
     report["win"] = win.part;
