@@ -62,8 +62,9 @@ Animator* ObjectImpl::animator() { return animator_.get(); }
 AudioSource* ObjectImpl::audio() { return audio_.get(); }
 
 void ObjectImpl::addBehaviour(std::unique_ptr<Behaviour> b, const ClassInfo& info) {
-    behaviours_.push_back({std::move(b), false});
+    behaviours_.push_back({std::move(b), false, info.hooks});
     hooks_ |= info.hooks;
+    rt_.behavioursChanged();
     if (!(info.hooks & HookTriggerEvents)) return;
     const std::size_t tagsBefore = triggerTags_.size();
     const bool anyBefore = hearsAnyTrigger_;

@@ -211,6 +211,7 @@ public:
     struct Slot {
         std::unique_ptr<Behaviour> b;
         bool started = false;
+        unsigned hooks = AllHooks;  // the hooks its class overrides
     };
     /// Attaches a behaviour of class `info`, not yet started.
     void addBehaviour(std::unique_ptr<Behaviour> b, const ClassInfo& info);

@@ -294,13 +294,17 @@ void PhysicsWorld::touch(b2Contact* c, int delta) {
             const bool trigger = a->def.trigger || b->def.trigger;
             // Whether either side hears a stay at all (behaviours come before bodies, so it holds).
             const bool stays = ((a->owner_.hooks_ | b->owner_.hooks_) & (trigger ? HookTriggerStay : HookContactStay)) != 0;
-            touching_.emplace(k, PairState{a, b, 1, true, trigger, stays});
-            events_.push_back({ContactEvent::Begin, trigger, a, b});
+            // A body wrapper lives as long as its object, and a pair no longer than their bodies.
+            const ContactEvent seen{ContactEvent::Begin, trigger, a, b, &a->owner_, &b->owner_, a->owner_.body(), b->owner_.body()};
+            touching_.emplace(k, PairState{seen, 1, true, stays});
+            events_.push_back(seen);
         } else {
             ++it->second.fixtures;
         }
     } else if (it != touching_.end() && --it->second.fixtures == 0) {
-        events_.push_back({ContactEvent::End, it->second.trigger, a, b});
+        ContactEvent e = it->second.seen;
+        e.kind = ContactEvent::End;
+        events_.push_back(e);
         touching_.erase(it);
     }
 }
@@ -326,9 +330,9 @@ void PhysicsWorld::step(float dt) {
     world_.Step(dt, 8, 3);
 }
 
-std::vector<ContactEvent> PhysicsWorld::takeEvents(bool withStay) {
-    std::vector<ContactEvent> out;
-    out.swap(events_);
+void PhysicsWorld::takeEvents(bool withStay, std::vector<ContactEvent>& out) {
+    out.clear();
+    out.swap(events_);  // the caller's old storage takes the next reports
     if (withStay) {
         out.reserve(out.size() + touching_.size());
         for (auto& [k, p] : touching_) {
@@ -337,10 +341,10 @@ std::vector<ContactEvent> PhysicsWorld::takeEvents(bool withStay) {
                 continue;
             }
             if (!p.stays) continue;
-            out.push_back({ContactEvent::Stay, p.trigger, p.a, p.b});
+            out.push_back(p.seen);
+            out.back().kind = ContactEvent::Stay;
         }
     }
-    return out;
 }
 
 }  // namespace sh::engine

@@ -20,6 +20,12 @@ struct ContactEvent {
     bool trigger;  // either side is a trigger area
     ColliderImpl* a;
     ColliderImpl* b;
+    // The colliders' objects and their bodies as handlers see them (Object::body()),
+    // carried along so that a report reads neither collider nor body wrapper.
+    ObjectImpl* objectA;
+    ObjectImpl* objectB;
+    Body* bodyA;
+    Body* bodyB;
 };
 
 class PhysicsWorld final : public b2ContactFilter, public b2ContactListener {
@@ -51,8 +57,9 @@ public:
     void step(float dt);
     /// Begin/end events since the last call in the order they happened, then a
     /// stay event for every pair that was touching before and still is (and
-    /// that a behaviour on either side has a stay hook for).
-    std::vector<ContactEvent> takeEvents(bool withStay);
+    /// that a behaviour on either side has a stay hook for), into `out`
+    /// (emptied first; its storage is reused, so a step allocates nothing).
+    void takeEvents(bool withStay, std::vector<ContactEvent>& out);
 
     b2World& world() { return world_; }
     int bodyCount() const { return world_.GetBodyCount(); }
@@ -77,11 +84,9 @@ private:
 
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
     struct PairState {
-        ColliderImpl* a;
-        ColliderImpl* b;
+        ContactEvent seen;  // the pair as its reports give it
         int fixtures = 0;  // touching fixture contacts (a capsule has three fixtures)
         bool fresh = true;
-        bool trigger = false;
         bool stays = true;  // a behaviour on either side has a stay hook of the pair's kind
     };
 

@@ -100,7 +100,9 @@ void Runtime::clearScene() {
     timedDestroys_.clear();
     order_.clear();
     passesDirty_ = true;
-    for (auto* list : {&fixedPass_, &updatePass_, &latePass_, &startPass_, &animatorPass_}) list->clear();
+    for (auto* list : {&fixedPass_, &updatePass_, &latePass_}) list->clear();
+    startPass_.clear();
+    animatorPass_.clear();
     moving_.clear();
     templates_.clear();
     // Bodies go with the world, so no contact reports reach dying behaviours.
@@ -188,19 +190,27 @@ ObjectImpl& Runtime::prefabTemplate(const std::string& file) {
 // ---- frame ----------------------------------------------------------------
 
 void Runtime::rebuildPasses() {
-    // An object is left out of a pass only when none of its behaviours'
-    // classes overrides the pass's hook and all of them have started: then
-    // its visit would call nothing. Slots never go back to unstarted, and new
-    // objects (the only new slots) mark the lists for rebuilding.
-    for (auto* list : {&fixedPass_, &updatePass_, &latePass_, &startPass_, &animatorPass_}) list->clear();
+    // A behaviour pass calls, in scene order, each started behaviour whose
+    // class overrides its hook (the others' visits would call nothing); an
+    // object with a slot not yet started is visited whole, to start it.
+    // Slots never go back to unstarted, and new objects and behaviours mark
+    // the lists for rebuilding, as does a start.
+    for (auto* list : {&fixedPass_, &updatePass_, &latePass_}) list->clear();
+    startPass_.clear();
+    animatorPass_.clear();
     moving_.clear();
+    const std::pair<std::vector<PassEntry>*, unsigned> hooked[] = {
+        {&fixedPass_, HookFixedUpdate}, {&updatePass_, HookUpdate}, {&latePass_, HookLateUpdate}};
     for (ObjectImpl* o : order_) {
         bool waiting = false;
         for (const auto& slot : o->behaviours_) waiting |= !slot.started;
-        if (!o->behaviours_.empty()) {
-            if (waiting || (o->hooks_ & HookFixedUpdate)) fixedPass_.push_back(o);
-            if (waiting || (o->hooks_ & HookUpdate)) updatePass_.push_back(o);
-            if (waiting || (o->hooks_ & HookLateUpdate)) latePass_.push_back(o);
+        for (auto [list, hook] : hooked) {
+            if (waiting) {
+                list->push_back({o, nullptr});
+                continue;
+            }
+            for (const auto& slot : o->behaviours_)
+                if (slot.hooks & hook) list->push_back({o, slot.b.get()});
         }
         if (waiting || (o->audio_ && o->audio_->playOnStart)) startPass_.push_back(o);
         if (o->animator_) animatorPass_.push_back(o);
@@ -212,9 +222,25 @@ void Runtime::rebuildPasses() {
     startedSinceLists_ = false;
 }
 
-const std::vector<ObjectImpl*>& Runtime::pass(std::vector<ObjectImpl*>& list) {
+template <class List>
+const List& Runtime::pass(List& list) {
     if (passesDirty_) rebuildPasses();
     return list;
+}
+
+template <class F>
+void Runtime::visitSlots(ObjectImpl& o, F& f) {
+    if (o.destroyed && !o.activeInHierarchy()) return;
+    for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
+        if (!o.activeInHierarchy()) break;
+        auto& slot = o.behaviours_[j];
+        if (!slot.b->enabled()) continue;
+        if (!slot.started) {
+            startOne(slot);
+            if (!o.activeInHierarchy() || !slot.b->enabled()) continue;
+        }
+        f(*slot.b);
+    }
 }
 
 template <class F>
@@ -223,17 +249,22 @@ void Runtime::eachBehaviour(const std::vector<ObjectImpl*>& objects, F&& f) {
     for (std::size_t i = 0; i < n; ++i) {
         ObjectImpl* o = objects[i];
         if (o->behaviours_.empty()) continue;  // most objects: skip the climb through the parents
-        if (o->destroyed && !o->activeInHierarchy()) continue;
-        for (std::size_t j = 0; j < o->behaviours_.size(); ++j) {
-            if (!o->activeInHierarchy()) break;
-            auto& slot = o->behaviours_[j];
-            if (!slot.b->enabled()) continue;
-            if (!slot.started) {
-                startOne(slot);
-                if (!o->activeInHierarchy() || !slot.b->enabled()) continue;
-            }
-            f(*slot.b);
+        visitSlots(*o, f);
+    }
+}
+
+template <class F>
+void Runtime::eachHooked(const std::vector<PassEntry>& entries, F&& f) {
+    const std::size_t n = entries.size();  // copies made during the stage wait for the next one
+    for (std::size_t i = 0; i < n; ++i) {
+        const PassEntry& e = entries[i];
+        if (!e.behaviour) {
+            visitSlots(*e.object, f);
+            continue;
         }
+        // (Asked before each call: an earlier behaviour may have turned the object off.)
+        if (!e.object->activeInHierarchy() || !e.behaviour->enabled()) continue;
+        f(*e.behaviour);
     }
 }
 
@@ -269,23 +300,8 @@ void Runtime::startPending() {
             if (!slot.started && slot.b->enabled() && o->activeInHierarchy()) startOne(slot);
         }
     }
-    if (startedSinceLists_ && !passesDirty_) dropStarted();
-}
-
-void Runtime::dropStarted() {
-    // Slots never go back to unstarted, so an object that waited only for its
-    // starts would from now on be visited for nothing.
-    const auto waiting = [](const ObjectImpl* o) {
-        for (const auto& slot : o->behaviours_)
-            if (!slot.started) return true;
-        return false;
-    };
-    std::erase_if(startPass_, [&](const ObjectImpl* o) { return !waiting(o) && !(o->audio_ && o->audio_->playOnStart); });
-    const std::pair<std::vector<ObjectImpl*>*, unsigned> hooked[] = {
-        {&fixedPass_, HookFixedUpdate}, {&updatePass_, HookUpdate}, {&latePass_, HookLateUpdate}};
-    for (auto [list, hook] : hooked)
-        std::erase_if(*list, [&, hook = hook](const ObjectImpl* o) { return !(o->hooks_ & hook) && !waiting(o); });
-    startedSinceLists_ = false;
+    // Objects that waited only for their starts would now be visited for nothing.
+    if (startedSinceLists_) passesDirty_ = true;
 }
 
 void Runtime::frame(float unscaledSeconds) {
@@ -309,7 +325,7 @@ void Runtime::frame(float unscaledSeconds) {
         fixedStep();
     }
     // 4. Every-frame hooks.
-    eachBehaviour(pass(updatePass_), [](Behaviour& b) { b.update(); });
+    eachHooked(pass(updatePass_), [](Behaviour& b) { b.update(); });
     // 5. Animators.
     const std::vector<ObjectImpl*>& animated = pass(animatorPass_);
     for (std::size_t i = 0, n = animated.size(); i < n; ++i) {
@@ -319,7 +335,7 @@ void Runtime::frame(float unscaledSeconds) {
     // 6. Delayed routines.
     if (timeScale_ > 0) runRoutines();
     // 7. After-update hooks.
-    eachBehaviour(pass(latePass_), [](Behaviour& b) { b.lateUpdate(); });
+    eachHooked(pass(latePass_), [](Behaviour& b) { b.lateUpdate(); });
     // 8. Removals.
     for (auto& t : timedDestroys_)
         if (t.object && gameTime_ + kWaitSlack >= t.at) {
@@ -344,7 +360,7 @@ void Runtime::frame(float unscaledSeconds) {
 
 void Runtime::fixedStep() {
     ++stepCount_;
-    eachBehaviour(pass(fixedPass_), [](Behaviour& b) { b.fixedUpdate(); });
+    eachHooked(pass(fixedPass_), [](Behaviour& b) { b.fixedUpdate(); });
     physics_->step(config_.fixedStep);
     // Only trees that hold a moving body can change: mark their roots, then
     // walk them in scene order.
@@ -403,17 +419,23 @@ void syncTree(ObjectImpl& o, bool parentMoved) {
 void Runtime::syncFromBodies(ObjectImpl& o) { syncTree(o, false); }
 
 void Runtime::dispatchContacts(bool withStay) {
-    auto events = physics_->takeEvents(withStay);
+    // A handler may report contacts again (turning an object off ends its
+    // pairs), so each depth of the walk keeps its own buffer.
+    if (eventDepth_ == eventBuffers_.size()) eventBuffers_.emplace_back();
+    std::vector<ContactEvent>& events = eventBuffers_[eventDepth_];
+    struct Depth {
+        std::size_t& d;
+        ~Depth() { --d; }
+    } depth{++eventDepth_};
+    physics_->takeEvents(withStay, events);
     for (const auto& e : events) {
         for (int side = 0; side < 2; ++side) {
-            ColliderImpl& self = side == 0 ? *e.a : *e.b;
-            ColliderImpl& other = side == 0 ? *e.b : *e.a;
-            ObjectImpl& o = self.owner_;
+            ObjectImpl& o = side == 0 ? *e.objectA : *e.objectB;
             if (e.kind == ContactEvent::Stay && !(o.hooks_ & (e.trigger ? HookTriggerStay : HookContactStay)))
                 continue;  // a stay would call nothing here
             if (o.behaviours_.empty() || !o.activeInHierarchy()) continue;  // no one to tell
             if (removing_ && o.destroyed) continue;  // only survivors hear a removal
-            Contact c{other.owner_, other, other.owner_.body()};
+            const Contact c = side == 0 ? Contact{*e.objectB, *e.b, e.bodyB} : Contact{*e.objectA, *e.a, e.bodyA};
             for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
                 auto& slot = o.behaviours_[j];
                 // (Asked again after each call: a handler may turn its object off.)

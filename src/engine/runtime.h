@@ -1,6 +1,7 @@
 #pragma once
 // The running game: one scene at a time, the frame loop, time, physics
 // switches, delayed routines, destruction and scene loads.
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -182,6 +183,8 @@ public:
     bool hasSprite(const std::string& name);
     bool hasSound(const std::string& name);
     void activeChanged(ObjectImpl& o);
+    /// An object gained a behaviour: the passes are made again.
+    void behavioursChanged() { passesDirty_ = true; }
     /// Calls a bound operation, as a button or the scenario runner does.
     bool call(ObjectImpl& target, const std::string& className, const std::string& op, int arg);
 
@@ -199,13 +202,23 @@ private:
     void clearScene();
     void startPending();
     void startOne(ObjectImpl::Slot& s);
+    /// A behaviour pass's visit: one behaviour whose class has the pass's
+    /// hook, or (behaviour null) every slot of an object some of whose
+    /// behaviours wait for their start.
+    struct PassEntry {
+        ObjectImpl* object;
+        Behaviour* behaviour;
+    };
     template <class F>
     void eachBehaviour(const std::vector<ObjectImpl*>& objects, F&& f);
+    template <class F>
+    void visitSlots(ObjectImpl& o, F& f);
+    template <class F>
+    void eachHooked(const std::vector<PassEntry>& entries, F&& f);
     /// One of the pass lists below, made again first if the scene changed.
-    const std::vector<ObjectImpl*>& pass(std::vector<ObjectImpl*>& list);
+    template <class List>
+    const List& pass(List& list);
     void rebuildPasses();
-    /// Takes the objects that waited only for their starts off the pass lists.
-    void dropStarted();
     void fixedStep();
     void syncFromBodies(ObjectImpl& o);
     void dispatchContacts(bool withStay);
@@ -223,8 +236,10 @@ private:
     std::unique_ptr<PhysicsWorld> physics_;
     std::vector<std::unique_ptr<ObjectImpl>> store_;  // every object of the scene, templates and removed ones too
     std::vector<ObjectImpl*> order_;                   // live scene objects, in scene order
-    // The objects each pass visits, in scene order (see rebuildPasses).
-    std::vector<ObjectImpl*> fixedPass_, updatePass_, latePass_, startPass_, animatorPass_;
+    // What each pass visits, in scene order (see rebuildPasses): the
+    // behaviour passes read one array instead of each object's slots.
+    std::vector<PassEntry> fixedPass_, updatePass_, latePass_;
+    std::vector<ObjectImpl*> startPass_, animatorPass_;
     // Objects with a body the simulation moves, with that body: a step reads
     // them from one array instead of through each object's body wrapper.
     struct MovingBody {
@@ -235,6 +250,10 @@ private:
     bool passesDirty_ = true;
     bool startedSinceLists_ = false;  // a slot started since the lists were made
     std::vector<ObjectImpl*> movedRoots_;  // roots of the trees a step moved
+    // The contact reports being told, one buffer per depth of dispatchContacts,
+    // kept from step to step.
+    std::deque<std::vector<ContactEvent>> eventBuffers_;
+    std::size_t eventDepth_ = 0;
     std::map<std::string, ObjectImpl*> templates_;
     std::map<std::string, std::shared_ptr<const AnimatorController>> controllers_;
     std::vector<RoutineSlot> routines_;
