@@ -289,23 +289,26 @@ void PhysicsWorld::touch(b2Contact* c, int delta) {
     }
     PairKey k{sa, sb};
     auto it = touching_.find(k);
+    const bool live = it != touching_.end() && it->second.fixtures > 0;
     if (delta > 0) {
-        if (it == touching_.end()) {
+        if (!live) {
             const bool trigger = a->def.trigger || b->def.trigger;
             // Whether either side hears a stay at all (behaviours come before bodies, so it holds).
             const bool stays = ((a->owner_.hooks_ | b->owner_.hooks_) & (trigger ? HookTriggerStay : HookContactStay)) != 0;
             // A body wrapper lives as long as its object, and a pair no longer than their bodies.
             const ContactEvent seen{ContactEvent::Begin, trigger, a, b, &a->owner_, &b->owner_, a->owner_.body(), b->owner_.body()};
-            touching_.emplace(k, PairState{seen, 1, true, stays});
+            if (it == touching_.end()) touching_.emplace(k, PairState{seen, 1, true, stays});
+            else it->second = PairState{seen, 1, true, stays};  // ended earlier in this report
             events_.push_back(seen);
         } else {
             ++it->second.fixtures;
         }
-    } else if (it != touching_.end() && --it->second.fixtures == 0) {
+    } else if (live && --it->second.fixtures == 0) {
         ContactEvent e = it->second.seen;
         e.kind = ContactEvent::End;
         events_.push_back(e);
-        touching_.erase(it);
+        if (holdEnded_) ended_.push_back(k);  // still told its stay in this report
+        else touching_.erase(it);
     }
 }
 
@@ -330,21 +333,21 @@ void PhysicsWorld::step(float dt) {
     world_.Step(dt, 8, 3);
 }
 
-void PhysicsWorld::takeEvents(bool withStay, std::vector<ContactEvent>& out) {
+void PhysicsWorld::takeEvents(std::vector<ContactEvent>& out, bool thenStays) {
     out.clear();
     out.swap(events_);  // the caller's old storage takes the next reports
-    if (withStay) {
-        out.reserve(out.size() + touching_.size());
-        for (auto& [k, p] : touching_) {
-            if (p.fresh) {
-                p.fresh = false;
-                continue;
-            }
-            if (!p.stays) continue;
-            out.push_back(p.seen);
-            out.back().kind = ContactEvent::Stay;
-        }
+    holdEnded_ = thenStays;
+}
+
+void PhysicsWorld::endStays(bool walked) {
+    if (!walked)
+        for (auto& [k, p] : touching_) p.fresh = false;
+    holdEnded_ = false;
+    for (const PairKey& k : ended_) {
+        auto it = touching_.find(k);
+        if (it != touching_.end() && it->second.fixtures == 0) touching_.erase(it);
     }
+    ended_.clear();
 }
 
 }  // namespace sh::engine

@@ -55,11 +55,29 @@ public:
 
     /// One simulation step.
     void step(float dt);
-    /// Begin/end events since the last call in the order they happened, then a
-    /// stay event for every pair that was touching before and still is (and
-    /// that a behaviour on either side has a stay hook for), into `out`
-    /// (emptied first; its storage is reused, so a step allocates nothing).
-    void takeEvents(bool withStay, std::vector<ContactEvent>& out);
+    /// Begin/end events since the last call in the order they happened, into
+    /// `out` (emptied first; its storage is reused, so a step allocates
+    /// nothing). `thenStays`: eachStay follows, and the pairs that end before
+    /// it is done still get their stay, as they were touching when the
+    /// reports were taken; endStays must follow.
+    void takeEvents(std::vector<ContactEvent>& out, bool thenStays = false);
+    /// Calls tell(pair) for every pair that was touching before the last step
+    /// and still was after it (and that a behaviour on either side has a stay
+    /// hook for), in key order. tell may end pairs; none begins outside a step.
+    template <class F>
+    void eachStay(F&& tell) {
+        for (auto& [k, p] : touching_) {
+            if (p.fresh) {
+                p.fresh = false;
+                continue;
+            }
+            if (p.stays) tell(p.seen);
+        }
+    }
+    /// After takeEvents(.., true): the pairs that ended meanwhile go.
+    /// `walked` false (a handler threw first): the new pairs count as seen, as
+    /// a completed walk would have left them.
+    void endStays(bool walked);
 
     b2World& world() { return world_; }
     int bodyCount() const { return world_.GetBodyCount(); }
@@ -85,7 +103,7 @@ private:
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
     struct PairState {
         ContactEvent seen;  // the pair as its reports give it
-        int fixtures = 0;  // touching fixture contacts (a capsule has three fixtures)
+        int fixtures = 0;   // 0: ended while stays were being told, removed after  // touching fixture contacts (a capsule has three fixtures)
         bool fresh = true;
         bool stays = true;  // a behaviour on either side has a stay hook of the pair's kind
     };
@@ -101,6 +119,8 @@ private:
     std::map<PairKey, PairState, std::less<PairKey>, PooledAllocator<std::pair<const PairKey, PairState>>> touching_{
         PooledAllocator<std::pair<const PairKey, PairState>>(&pairPool_)};
     std::vector<ContactEvent> events_;
+    bool holdEnded_ = false;         // between takeEvents(.., true) and endStays
+    std::vector<PairKey> ended_;     // the pairs that ended meanwhile
     // Set when a switch or an enabled body may make pairs that Box2D would only
     // look for after the next step's collision pass, a step late.
     bool findPairs_ = false;

@@ -418,6 +418,28 @@ void syncTree(ObjectImpl& o, bool parentMoved) {
 
 void Runtime::syncFromBodies(ObjectImpl& o) { syncTree(o, false); }
 
+void Runtime::tell(const ContactEvent& e, ContactEvent::Kind kind) {
+    for (int side = 0; side < 2; ++side) {
+        ObjectImpl& o = side == 0 ? *e.objectA : *e.objectB;
+        if (kind == ContactEvent::Stay && !(o.hooks_ & (e.trigger ? HookTriggerStay : HookContactStay)))
+            continue;  // a stay would call nothing here
+        if (o.behaviours_.empty() || !o.activeInHierarchy()) continue;  // no one to tell
+        if (removing_ && o.destroyed) continue;  // only survivors hear a removal
+        const Contact c = side == 0 ? Contact{*e.objectB, *e.b, e.bodyB} : Contact{*e.objectA, *e.a, e.bodyA};
+        for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
+            auto& slot = o.behaviours_[j];
+            // (Asked again after each call: a handler may turn its object off.)
+            if (!slot.started || !slot.b->enabled() || (j > 0 && !o.activeInHierarchy())) continue;
+            Behaviour& b = *slot.b;
+            switch (kind) {
+                case ContactEvent::Begin: e.trigger ? b.onTriggerEnter(c) : b.onContactBegin(c); break;
+                case ContactEvent::Stay: e.trigger ? b.onTriggerStay(c) : b.onContactStay(c); break;
+                case ContactEvent::End: e.trigger ? b.onTriggerExit(c) : b.onContactEnd(c); break;
+            }
+        }
+    }
+}
+
 void Runtime::dispatchContacts(bool withStay) {
     // A handler may report contacts again (turning an object off ends its
     // pairs), so each depth of the walk keeps its own buffer.
@@ -427,28 +449,19 @@ void Runtime::dispatchContacts(bool withStay) {
         std::size_t& d;
         ~Depth() { --d; }
     } depth{++eventDepth_};
-    physics_->takeEvents(withStay, events);
-    for (const auto& e : events) {
-        for (int side = 0; side < 2; ++side) {
-            ObjectImpl& o = side == 0 ? *e.objectA : *e.objectB;
-            if (e.kind == ContactEvent::Stay && !(o.hooks_ & (e.trigger ? HookTriggerStay : HookContactStay)))
-                continue;  // a stay would call nothing here
-            if (o.behaviours_.empty() || !o.activeInHierarchy()) continue;  // no one to tell
-            if (removing_ && o.destroyed) continue;  // only survivors hear a removal
-            const Contact c = side == 0 ? Contact{*e.objectB, *e.b, e.bodyB} : Contact{*e.objectA, *e.a, e.bodyA};
-            for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
-                auto& slot = o.behaviours_[j];
-                // (Asked again after each call: a handler may turn its object off.)
-                if (!slot.started || !slot.b->enabled() || (j > 0 && !o.activeInHierarchy())) continue;
-                Behaviour& b = *slot.b;
-                switch (e.kind) {
-                    case ContactEvent::Begin: e.trigger ? b.onTriggerEnter(c) : b.onContactBegin(c); break;
-                    case ContactEvent::Stay: e.trigger ? b.onTriggerStay(c) : b.onContactStay(c); break;
-                    case ContactEvent::End: e.trigger ? b.onTriggerExit(c) : b.onContactEnd(c); break;
-                }
-            }
+    // The stays are told straight from the touching pairs, after the begins and ends.
+    struct Stays {
+        PhysicsWorld* world;
+        bool walked = false;
+        ~Stays() {
+            if (world) world->endStays(walked);
         }
-    }
+    } stays{withStay ? physics_.get() : nullptr};
+    physics_->takeEvents(events, withStay);
+    for (const ContactEvent& e : events) tell(e, e.kind);
+    if (!withStay) return;
+    physics_->eachStay([this](const ContactEvent& e) { tell(e, ContactEvent::Stay); });
+    stays.walked = true;
 }
 
 void Runtime::activeChanged(ObjectImpl& root) {

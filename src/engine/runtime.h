@@ -222,6 +222,8 @@ private:
     void fixedStep();
     void syncFromBodies(ObjectImpl& o);
     void dispatchContacts(bool withStay);
+    /// Tells both sides' behaviours of one contact report.
+    void tell(const ContactEvent& e, ContactEvent::Kind kind);
     void runRoutines();
     void removeDestroyed();
     void markDestroyed(ObjectImpl& o);

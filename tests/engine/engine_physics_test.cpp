@@ -28,6 +28,7 @@ public:
         std::string otherTag;
     };
     std::vector<Seen> seen;
+    std::function<void(const std::string&)> onSeen;  // after each note
 
     void onContactBegin(const sh::Contact& c) override { note("begin", c); }
     void onContactStay(const sh::Contact& c) override { note("stay", c); }
@@ -47,6 +48,7 @@ private:
     void note(const char* kind, const sh::Contact& c) {
         seen.push_back({frameOf(game()), std::string(kind) + " " + c.other.name(), &c.other, &c.otherCollider,
                         c.otherBody, c.otherTag()});
+        if (onSeen) onSeen(seen.back().what);
     }
 };
 
@@ -121,6 +123,29 @@ TEST(EnginePhysics, ContactAndTriggerReportsReachBothSidesEveryStep) {
     EXPECT_EQ(toBox.other, &w.obj("floor"));
     EXPECT_EQ(toBox.otherBody, nullptr);
     EXPECT_EQ(toBox.otherTag, "yer");
+}
+
+// A handler that ends another pair while the stays are being told: that pair's
+// end is told at once, and its stay in this step still follows (it was
+// touching when the step's reports were taken); from the next step it is gone.
+TEST(EnginePhysics, APairEndedByAStayHandlerIsStillToldItsStayInThatStep) {
+    World w("contacts.json");
+    auto& floor = w.get<epcontacts>("floor");
+    auto& box = w.get<epcontacts>("box");
+    w.run(3, kStep);
+    floor.onSeen = [&](const std::string& what) {
+        if (what == "stay box") w.obj("sensor").setActive(false);
+    };
+    const std::size_t before = box.seen.size();
+    w.run(1, kStep);
+    std::vector<std::string> told;
+    for (std::size_t i = before; i < box.seen.size(); ++i) told.push_back(box.seen[i].what);
+    EXPECT_EQ(told, (std::vector<std::string>{"exit sensor", "stay floor", "inside sensor"}));
+    floor.onSeen = nullptr;
+    w.run(2, kStep);
+    EXPECT_EQ(box.count("inside sensor", w.rt().frameCount() - 1), 0);
+    EXPECT_EQ(box.count("stay floor", w.rt().frameCount() - 1), 2);
+    EXPECT_EQ(box.count("exit sensor"), 1);
 }
 
 // Each switch, thrown in mid-contact between frames, ends the contact in the next
