@@ -168,6 +168,7 @@ void ObjectImpl::setParent(Object* np) {
     }
     parent_ = p;
     if (p) p->children_.push_back(this);
+    rt_.treeChanged();
     // Keeps the world position and rotation; the local scale stays as it was.
     setWorldFromBody(w.position, w.rotation);
     if (wasActive != activeInHierarchy()) rt_.activeChanged(*this);

@@ -216,9 +216,11 @@ void Runtime::rebuildPasses() {
         if (o->animator_) animatorPass_.push_back(o);
         // Bodies are made with their objects (which mark the lists) and keep their type.
         // (A body goes only with its object's removal, which marks the lists too.)
-        if (o->body_ && o->body_->b2 && o->body_->b2->GetType() != b2_staticBody) moving_.push_back({o, o->body_->b2});
+        if (o->body_ && o->body_->b2 && o->body_->b2->GetType() != b2_staticBody)
+            moving_.push_back({o, o->body_->b2, !o->parent_ && o->children_.empty()});
     }
     passesDirty_ = false;
+    treesChanged_ = false;
     startedSinceLists_ = false;
 }
 
@@ -366,9 +368,13 @@ void Runtime::fixedStep() {
     // walk them in scene order.
     movedRoots_.clear();
     if (passesDirty_) rebuildPasses();
+    if (treesChanged_) {
+        for (MovingBody& m : moving_) m.alone = !m.object->parent_ && m.object->children_.empty();
+        treesChanged_ = false;
+    }
     for (const MovingBody& m : moving_) {
         ObjectImpl* o = m.object;
-        if (!o->parent_ && o->children_.empty()) {
+        if (m.alone) {
             // The common case, a body on its own: no other placement depends
             // on its own, so it takes the body's at once.
             if (!m.body->IsEnabled()) continue;

@@ -185,6 +185,8 @@ public:
     void activeChanged(ObjectImpl& o);
     /// An object gained a behaviour: the passes are made again.
     void behavioursChanged() { passesDirty_ = true; }
+    /// An object changed parent: which moving bodies stand alone is asked again.
+    void treeChanged() { treesChanged_ = true; }
     /// Calls a bound operation, as a button or the scenario runner does.
     bool call(ObjectImpl& target, const std::string& className, const std::string& op, int arg);
 
@@ -247,8 +249,10 @@ private:
     struct MovingBody {
         ObjectImpl* object;
         b2Body* body;
+        bool alone;  // no parent and no children: the copy reads nothing else of the object
     };
     std::vector<MovingBody> moving_;
+    bool treesChanged_ = false;  // some object changed parent since `alone` was set
     bool passesDirty_ = true;
     bool startedSinceLists_ = false;  // a slot started since the lists were made
     std::vector<ObjectImpl*> movedRoots_;  // roots of the trees a step moved
