@@ -446,6 +446,23 @@ void Runtime::tell(const ContactEvent& e, ContactEvent::Kind kind) {
     }
 }
 
+void Runtime::tellStay(const ContactEvent& e) {
+    // tell(e, Stay) for the many stays of a step, with the kind's branches
+    // taken once; a hook in hooks_ means the object has behaviours.
+    const unsigned hook = e.trigger ? HookTriggerStay : HookContactStay;
+    for (int side = 0; side < 2; ++side) {
+        ObjectImpl& o = side == 0 ? *e.objectA : *e.objectB;
+        if (!(o.hooks_ & hook) || !o.activeInHierarchy() || (removing_ && o.destroyed)) continue;
+        const Contact c = side == 0 ? Contact{*e.objectB, *e.b, e.bodyB} : Contact{*e.objectA, *e.a, e.bodyA};
+        for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
+            auto& slot = o.behaviours_[j];
+            if (!slot.started || !slot.b->enabled() || (j > 0 && !o.activeInHierarchy())) continue;
+            if (e.trigger) slot.b->onTriggerStay(c);
+            else slot.b->onContactStay(c);
+        }
+    }
+}
+
 void Runtime::dispatchContacts(bool withStay) {
     // A handler may report contacts again (turning an object off ends its
     // pairs), so each depth of the walk keeps its own buffer.
@@ -466,7 +483,7 @@ void Runtime::dispatchContacts(bool withStay) {
     physics_->takeEvents(events, withStay);
     for (const ContactEvent& e : events) tell(e, e.kind);
     if (!withStay) return;
-    physics_->eachStay([this](const ContactEvent& e) { tell(e, ContactEvent::Stay); });
+    physics_->eachStay([this](const ContactEvent& e) { tellStay(e); });
     stays.walked = true;
 }
 

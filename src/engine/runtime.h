@@ -226,6 +226,7 @@ private:
     void dispatchContacts(bool withStay);
     /// Tells both sides' behaviours of one contact report.
     void tell(const ContactEvent& e, ContactEvent::Kind kind);
+    void tellStay(const ContactEvent& e);
     void runRoutines();
     void removeDestroyed();
     void markDestroyed(ObjectImpl& o);
