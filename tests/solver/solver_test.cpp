@@ -1,7 +1,10 @@
 // The solver on small fixture levels (tests/fixtures/solver): what a move
 // becomes, the recordings it keeps, the windows it measures, the bot's check.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,9 +12,11 @@
 #include <thread>
 
 #include "bot.h"
+#include "checkpoints.h"
 #include "engine/level_state.h"
 #include "engine/scenario.h"
 #include "recording.h"
+#include "remote.h"
 #include "solve_level.h"
 #include "solve_many.h"
 #include "windows.h"
@@ -338,4 +343,101 @@ TEST(SolverWorkers, AnswerInOrderAndReportWhatWentWrong) {
     EXPECT_EQ(w.map({"f"}), Texts{"f!"});
     EXPECT_NE(failure({"stop"}).find("stopped without answering"), std::string::npos);
     EXPECT_EQ(w.map({"g", "h", "i"}), (Texts{"g!", "h!", "i!"}));  // on the worker left
+}
+
+// A probe played on from processes parked at its landings answers exactly what
+// one replaying every try from the level's start does: the same verdict, the
+// same corrections and the same count of plays, with and without a hint.
+TEST(SolverWindows, ProbeTheSameFromParkedLandingsAsFromTheStart) {
+    for (const LevelRef& level : {open(), ferry()}) {
+        Scratch s;
+        Pool pool(2, s.dir / "pool");
+        const SearchResult found = search(level, {}, pool);
+        ASSERT_TRUE(found.solved) << found.why;
+        const std::vector<Action>& actions = found.play.actions;
+        struct Case {
+            int k, hold;
+            std::vector<int> hint;
+        };
+        std::vector<Case> cases;
+        std::vector<ProbeResult> replayed;
+        for (int k = 0; k < int(actions.size()); ++k) {
+            if (actions[k].hold == 0) continue;
+            std::vector<int> hint;
+            for (int hold = actions[k].hold; hold <= std::min(kMaxHold, actions[k].hold + 12); ++hold) {
+                cases.push_back({k, hold, hint});
+                replayed.push_back(probeHold(level, actions, k, hold, hint, s.dir / "replays"));
+                if (replayed.back().on) hint = replayed.back().ways;
+            }
+        }
+        std::vector<std::string> requests;
+        for (const Case& c : cases) requests.push_back(probeRequest(level, actions, c.k, c.hold, c.hint));
+        const std::vector<std::string> answers = pool.processes().map(requests);
+        int restarted = 0;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const ProbeResult parked = probeAnswer(answers[i]);
+            const std::string what = level.name() + " jump " + std::to_string(cases[i].k) + " held " + std::to_string(cases[i].hold);
+            EXPECT_EQ(parked.on, replayed[i].on) << what;
+            EXPECT_EQ(parked.plays, replayed[i].plays) << what;
+            EXPECT_EQ(parked.ways, replayed[i].ways) << what;
+            restarted += replayed[i].plays > 1;
+        }
+        // On the timed level, later moves are re-aimed: plays that start from a
+        // landing after the probed jump.
+        if (level.level == ferry().level) {
+            EXPECT_GT(restarted, 0) << level.name();
+        }
+    }
+}
+
+// A copy of a parked process plays on exactly as its parent would; one that
+// dies is an error naming the level and the move; and none outlives its worker.
+TEST(SolverCheckpoints, GoOnAsTheirParentAndDieWithTheirWorker) {
+    Scratch s;
+    std::vector<int> parked;
+    {
+        Workers w(1, s.dir, [](const std::string& r, const fs::path& dir) -> std::string {
+            static std::vector<Checkpoint> kept;
+            Outcome settled;
+            Checkpoint c = Checkpoint::start(open(), dir / "parked", settled);
+            const Action first{false, false, 0, 20}, second{false, false, 0, 30};
+            if (r == "copy") {
+                Checkpoint copy = c.fork();
+                const Outcome a = copy.perform(0, first), b = c.perform(0, first);
+                LevelRun run(open().index(), 'c', dir / "run", kBuildList);
+                const Play p = replay(run, {first, second});
+                const Outcome a2 = copy.perform(1, second);
+                auto same = [](const Outcome& x, const Outcome& y) {
+                    return x.result == y.result && x.frame == y.frame && x.at.position.x == y.at.position.x &&
+                           x.at.position.y == y.at.position.y && x.at.velocity.x == y.at.velocity.x &&
+                           x.at.groundId == y.at.groundId;
+                };
+                return same(a, b) && same(a, p.outcomes[1]) && same(a2, p.outcomes[2]) ? "same" : "differ";
+            }
+            if (r == "die") {
+                Checkpoint copy = c.fork();
+                ::kill(copy.pid(), SIGKILL);
+                copy.perform(0, first);
+                return "played";
+            }
+            std::string pids;
+            for (int i = 0; i < 3; ++i) kept.push_back(c.fork());
+            kept.push_back(std::move(c));
+            for (const Checkpoint& k : kept) pids += std::to_string(k.pid()) + " ";
+            return pids;
+        });
+        EXPECT_EQ(w.map({"copy"}), std::vector<std::string>{"same"});
+        try {
+            w.map({"die"});
+            ADD_FAILURE() << "a killed checkpoint went unnoticed";
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("level 1 (c)"), std::string::npos) << what;
+            EXPECT_NE(what.find("move 1"), std::string::npos) << what;
+        }
+        std::istringstream pids(w.map({"park"})[0]);
+        for (int pid; pids >> pid;) parked.push_back(pid);
+    }
+    ASSERT_EQ(parked.size(), 4u);
+    for (int pid : parked) EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "checkpoint " << pid << " outlived its worker";
 }
