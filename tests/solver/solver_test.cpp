@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -390,6 +391,58 @@ TEST(SolverWindows, ProbeTheSameFromParkedLandingsAsFromTheStart) {
     }
 }
 
+// The search's tries played on from parked landings answer exactly what tries
+// replayed from the level's start do, in whatever order they come (every
+// prefix of the play, each with its own next move and others'), and a try
+// whose moves no longer end where they first did is still an error naming the move.
+TEST(SolverTries, AnswerTheSameFromParkedLandingsAsFromTheStart) {
+    Scratch s;
+    Pool pool(2, s.dir / "pool");
+    const LevelRef level = ferry();
+    const SearchResult found = search(level, {}, pool);
+    ASSERT_TRUE(found.solved) << found.why;
+    const std::vector<Action>& play = found.play.actions;
+    LevelRun run(level.index(), level.variant, s.dir / "first", kBuildList);
+    const std::vector<Outcome> landings = replay(run, play).outcomes;
+    ASSERT_EQ(landings.size(), play.size() + 1);
+    struct Case {
+        std::size_t prefix;
+        Action next;
+    };
+    std::vector<Case> cases;
+    for (std::size_t n = 0; n < play.size(); ++n)
+        for (Action next : {play[n], Action{false, false, 0, 12}, Action{true, false, 30, 40}}) cases.push_back({n, next});
+    std::reverse(cases.begin() + long(cases.size() / 2), cases.end());  // back down: shorter prefixes than those parked
+    std::vector<std::string> requests;
+    for (const Case& c : cases) {
+        const std::vector<Action> prefix(play.begin(), play.begin() + long(c.prefix));
+        requests.push_back(tryRequest(level, prefix, &landings[c.prefix], c.next));
+    }
+    const std::vector<std::string> answers = pool.processes().map(requests);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::vector<Action> prefix(play.begin(), play.begin() + long(cases[i].prefix));
+        const Try replayed = tryMove(level, prefix, nullptr, cases[i].next, s.dir / "replays");
+        const Try parked = tryAnswer(answers[i]);
+        const Outcome &a = parked.outcome, &b = replayed.outcome;
+        const std::string what = "after " + std::to_string(cases[i].prefix) + " moves, then " + describeMoves({cases[i].next});
+        EXPECT_TRUE(a.result == b.result && a.frame == b.frame && a.jumped == b.jumped) << what;
+        EXPECT_TRUE(a.at.position.x == b.at.position.x && a.at.position.y == b.at.position.y &&
+                    a.at.velocity.x == b.at.velocity.x && a.at.velocity.y == b.at.velocity.y && a.at.groundId == b.at.groundId &&
+                    a.at.stars == b.at.stars && a.at.carrots == b.at.carrots)
+            << what;
+        EXPECT_EQ(parked.starsLeft.size(), replayed.starsLeft.size()) << what;
+        EXPECT_EQ(parked.monsters.size(), replayed.monsters.size()) << what;
+    }
+    Outcome wrong = landings[2];
+    wrong.frame += 1;
+    try {
+        pool.processes().map({tryRequest(level, {play[0], play[1]}, &wrong, play[2])});
+        ADD_FAILURE() << "a try that ended elsewhere went unnoticed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("did not replay the same way twice: move 2 of 2"), std::string::npos) << e.what();
+    }
+}
+
 // A copy of a parked process plays on exactly as its parent would; one that
 // dies is an error naming the level and the move; and none outlives its worker.
 TEST(SolverCheckpoints, GoOnAsTheirParentAndDieWithTheirWorker) {
@@ -399,7 +452,8 @@ TEST(SolverCheckpoints, GoOnAsTheirParentAndDieWithTheirWorker) {
         Workers w(1, s.dir, [](const std::string& r, const fs::path& dir) -> std::string {
             static std::vector<Checkpoint> kept;
             Outcome settled;
-            Checkpoint c = Checkpoint::start(open(), dir / "parked", settled);
+            // A folder a request: the last one's processes may still hold theirs while they exit.
+            Checkpoint c = Checkpoint::start(open(), dir / ("parked-" + r), settled);
             const Action first{false, false, 0, 20}, second{false, false, 0, 30};
             if (r == "copy") {
                 Checkpoint copy = c.fork();

@@ -1,7 +1,6 @@
 #include "checkpoints.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -23,6 +22,13 @@ int lifeline = -1;
 int worker = -1;  // the worker's process id
 
 std::string errnoText() { return std::strerror(errno); }
+
+/// Reaps the children that have exited. Waited for, not ignored: a child's
+/// processor time then counts in its parent's, and so in the solver's.
+void reapExited() {
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+}
 
 }  // namespace
 
@@ -97,6 +103,7 @@ int copyProcess(int fd) {
 [[noreturn]] void park(int fd, LevelRun& run) {
     std::string request;
     for (;;) {
+        reapExited();
         waitFor(fd);
         if (!readFrame(fd, request) || request.empty()) ::_exit(0);
         if (request[0] == 'F') {
@@ -106,9 +113,18 @@ int copyProcess(int fd) {
         std::string answer;
         try {
             wire::Reader r{request};
-            r.raw<char>();
-            const Outcome o = perform(run, r.action());  // before the frame count is read
-            answer = outcomeText(o, run.frameCount());
+            if (r.raw<char>() == 'P') {
+                const Outcome o = perform(run, r.action());  // before the frame count is read
+                answer = outcomeText(o, run.frameCount());
+            } else {  // 'Y': a try, its move played if one is given
+                Try t;
+                if (r.raw<bool>()) t.outcome = perform(run, r.action());
+                readTry(run, t);
+                wire::Writer w;
+                w.raw('+'), w.outcome(t.outcome), w.points(t.starsLeft), w.points(t.monsters);
+                w.raw(std::int32_t(run.frameCount()));
+                answer = std::move(w.s);
+            }
         } catch (const std::exception& e) {
             answer = std::string("-") + e.what();
         } catch (...) {
@@ -124,10 +140,8 @@ int copyProcess(int fd) {
 void becomeWorker(int fd) {
     lifeline = fd;
     worker = ::getpid();
-    // Checkpoints orphaned by a parent that exited come here, and none of this
-    // process's children is kept as a zombie.
+    // Checkpoints orphaned by a parent that exited come here to be reaped.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    ::signal(SIGCHLD, SIG_IGN);
 }
 
 bool inWorker() { return lifeline >= 0; }
@@ -135,8 +149,8 @@ bool inWorker() { return lifeline >= 0; }
 void leaveWorker() {
     if (::getpid() != worker) ::_exit(0);
     // Every checkpoint sees its socket close and exits; they are all this
-    // process's children by now or as they are orphaned, so wait() returns
-    // once the last is gone.
+    // process's children by now or as they are orphaned, so wait() fails
+    // (no children) once the last is gone.
     ::close_range(3, ~0u, 0);
     while (::wait(nullptr) > 0 || errno == EINTR) {
     }
@@ -145,6 +159,7 @@ void leaveWorker() {
 
 Checkpoint Checkpoint::start(const LevelRef& level, const std::filesystem::path& dir, Outcome& settled) {
     if (!inWorker()) throw std::logic_error("checkpoints are started only in a worker process");
+    reapExited();
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         throw std::runtime_error(level.name() + ": cannot start a checkpoint: " + errnoText());
@@ -216,7 +231,22 @@ Outcome Checkpoint::perform(int j, const Action& a) {
     return o;
 }
 
+Try Checkpoint::look(int j, const Action* next) {
+    wire::Writer w;
+    w.raw('Y'), w.raw(next != nullptr);
+    if (next) w.action(*next);
+    const std::string answer = call(w.s, next ? "playing move " + std::to_string(j + 1) : "reading move " + std::to_string(j));
+    wire::Reader r{answer};
+    Try t;
+    t.outcome = r.outcome();
+    t.starsLeft = r.points();
+    t.monsters = r.points();
+    frame_ = r.raw<std::int32_t>();
+    return t;
+}
+
 Checkpoint Checkpoint::fork() const {
+    reapExited();
     if (!writeFrame(fd_, "F")) throw std::runtime_error(level_ + ": a checkpoint stopped before it was copied");
     waitFor(fd_);
     char reply[1 + sizeof(int)] = {};

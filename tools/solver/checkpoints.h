@@ -14,9 +14,10 @@
 // - Every one dies with the solver, however the solver dies: it waits on the
 //   lifeline, a pipe whose write end only the main process holds, and exits
 //   on its hang-up; it also exits when its worker closes its socket (or dies).
-// - None is left a zombie: the worker adopts the orphans (a child subreaper)
-//   and every process of the worker ignores SIGCHLD, so each is reaped at once;
+// - Each process reaps its own children (before it answers a request or makes
+//   a copy), and the worker adopts and reaps the orphans (a child subreaper);
 //   a worker that stops waits until the last of its checkpoints is gone.
+//   Their processor time so adds up in the solver's.
 // - The preference store: all of one level's checkpoints share a folder of
 //   their own (they hold its lock together, as copies of the one run that
 //   opened it). Only one of them plays at a time, and the store reads its
@@ -58,6 +59,9 @@ public:
     /// Plays move `j` (the number names it in errors) in this process: it
     /// stands at the next landing then.
     Outcome perform(int j, const Action& a);
+    /// A try's end: move `j` played if `next` is given (else the outcome is
+    /// left empty), then the stars left and the living monsters.
+    Try look(int j, const Action* next);
     /// A copy of this process, standing where it stands.
     Checkpoint fork() const;
     /// The run's frame count where it stands.

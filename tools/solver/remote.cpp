@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "checkpoints.h"
+#include "parked_tries.h"
 #include "wire.h"
 
 namespace sh::solver {
@@ -62,7 +64,8 @@ std::string answerRequest(const std::string& request, const std::filesystem::pat
         const bool hasExpected = r.raw<bool>();
         if (hasExpected) expected = r.outcome();
         const Action next = r.action();
-        const Try t = tryMove(level, moves, hasExpected ? &expected : nullptr, next, scratch);
+        const Outcome* e = hasExpected ? &expected : nullptr;
+        const Try t = inWorker() ? tryFromParked(level, moves, e, next, scratch) : tryMove(level, moves, e, next, scratch);
         w.outcome(t.outcome), w.points(t.starsLeft), w.points(t.monsters);
     } else if (kind == 'S') {
         return stirsWhileWaiting(level, moves, scratch) ? "1" : "0";
