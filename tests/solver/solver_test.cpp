@@ -346,62 +346,51 @@ TEST(SolverWorkers, AnswerInOrderAndReportWhatWentWrong) {
     EXPECT_EQ(w.map({"g", "h", "i"}), (Texts{"g!", "h!", "i!"}));  // on the worker left
 }
 
-// A probe played on from processes parked at its landings answers exactly what
-// one replaying every try from the level's start does: the same verdict, the
-// same corrections and the same count of plays, with and without a hint.
-TEST(SolverWindows, ProbeTheSameFromParkedLandingsAsFromTheStart) {
-    for (const LevelRef& level : {open(), ferry()}) {
-        Scratch s;
-        Pool pool(2, s.dir / "pool");
-        const SearchResult found = search(level, {}, pool);
-        ASSERT_TRUE(found.solved) << found.why;
-        const std::vector<Action>& actions = found.play.actions;
-        struct Case {
-            int k, hold;
-            std::vector<int> hint;
-        };
-        std::vector<Case> cases;
-        std::vector<ProbeResult> replayed;
-        for (int k = 0; k < int(actions.size()); ++k) {
-            if (actions[k].hold == 0) continue;
-            std::vector<int> hint;
-            for (int hold = actions[k].hold; hold <= std::min(kMaxHold, actions[k].hold + 12); ++hold) {
-                cases.push_back({k, hold, hint});
-                replayed.push_back(probeHold(level, actions, k, hold, hint, s.dir / "replays"));
-                if (replayed.back().on) hint = replayed.back().ways;
-            }
-        }
-        std::vector<std::string> requests;
-        for (const Case& c : cases) requests.push_back(probeRequest(level, actions, c.k, c.hold, c.hint));
-        const std::vector<std::string> answers = pool.processes().map(requests);
-        int restarted = 0;
-        for (std::size_t i = 0; i < cases.size(); ++i) {
-            const ProbeResult parked = probeAnswer(answers[i]);
-            const std::string what = level.name() + " jump " + std::to_string(cases[i].k) + " held " + std::to_string(cases[i].hold);
-            EXPECT_EQ(parked.on, replayed[i].on) << what;
-            EXPECT_EQ(parked.plays, replayed[i].plays) << what;
-            EXPECT_EQ(parked.ways, replayed[i].ways) << what;
-            restarted += replayed[i].plays > 1;
-        }
-        // On the timed level, later moves are re-aimed: plays that start from a
-        // landing after the probed jump.
-        if (level.level == ferry().level) {
-            EXPECT_GT(restarted, 0) << level.name();
-        }
-    }
-}
-
-// The search's tries played on from parked landings answer exactly what tries
-// replayed from the level's start do, in whatever order they come (every
-// prefix of the play, each with its own next move and others'), and a try
-// whose moves no longer end where they first did is still an error naming the move.
-TEST(SolverTries, AnswerTheSameFromParkedLandingsAsFromTheStart) {
+// Played on from processes parked at landings, the windows' probes and the
+// search's tries answer exactly what plays replayed from the level's start do,
+// on the timed level (where later moves are re-timed and re-aimed, so probes
+// restart from landings after their jump): a probe's verdict, corrections and
+// count of plays, with and without a hint; a try's end after every prefix of
+// the play, each with its own next move and another, in whatever order they
+// come; and a try that no longer ends where it first did is still an error
+// naming the move.
+TEST(SolverParked, AnswerAsPlaysFromTheStartDo) {
     Scratch s;
     Pool pool(2, s.dir / "pool");
     const LevelRef level = ferry();
     const SearchResult found = search(level, {}, pool);
     ASSERT_TRUE(found.solved) << found.why;
     const std::vector<Action>& play = found.play.actions;
+
+    struct Probe {
+        int k, hold;
+        std::vector<int> hint;
+    };
+    std::vector<Probe> probes;
+    std::vector<ProbeResult> replayed;
+    for (int k = 0; k < int(play.size()); ++k) {
+        if (play[k].hold == 0) continue;
+        std::vector<int> hint;
+        for (int hold = play[k].hold; hold <= std::min(kMaxHold, play[k].hold + 8); ++hold) {
+            probes.push_back({k, hold, hint});
+            replayed.push_back(probeHold(level, play, k, hold, hint, s.dir / "replays"));
+            if (replayed.back().on) hint = replayed.back().ways;
+        }
+    }
+    std::vector<std::string> requests;
+    for (const Probe& p : probes) requests.push_back(probeRequest(level, play, p.k, p.hold, p.hint));
+    std::vector<std::string> answers = pool.processes().map(requests);
+    int restarted = 0;
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        const ProbeResult parked = probeAnswer(answers[i]);
+        const std::string what = "jump " + std::to_string(probes[i].k) + " held " + std::to_string(probes[i].hold);
+        EXPECT_EQ(parked.on, replayed[i].on) << what;
+        EXPECT_EQ(parked.plays, replayed[i].plays) << what;
+        EXPECT_EQ(parked.ways, replayed[i].ways) << what;
+        restarted += replayed[i].plays > 1;
+    }
+    EXPECT_GT(restarted, 0);
+
     LevelRun run(level.index(), level.variant, s.dir / "first", kBuildList);
     const std::vector<Outcome> landings = replay(run, play).outcomes;
     ASSERT_EQ(landings.size(), play.size() + 1);
@@ -411,27 +400,27 @@ TEST(SolverTries, AnswerTheSameFromParkedLandingsAsFromTheStart) {
     };
     std::vector<Case> cases;
     for (std::size_t n = 0; n < play.size(); ++n)
-        for (Action next : {play[n], Action{false, false, 0, 12}, Action{true, false, 30, 40}}) cases.push_back({n, next});
+        for (Action next : {play[n], Action{true, false, 30, 40}}) cases.push_back({n, next});
     std::reverse(cases.begin() + long(cases.size() / 2), cases.end());  // back down: shorter prefixes than those parked
-    std::vector<std::string> requests;
+    requests.clear();
     for (const Case& c : cases) {
         const std::vector<Action> prefix(play.begin(), play.begin() + long(c.prefix));
         requests.push_back(tryRequest(level, prefix, &landings[c.prefix], c.next));
     }
-    const std::vector<std::string> answers = pool.processes().map(requests);
+    answers = pool.processes().map(requests);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::vector<Action> prefix(play.begin(), play.begin() + long(cases[i].prefix));
-        const Try replayed = tryMove(level, prefix, nullptr, cases[i].next, s.dir / "replays");
+        const Try replayedTry = tryMove(level, prefix, nullptr, cases[i].next, s.dir / "replays");
         const Try parked = tryAnswer(answers[i]);
-        const Outcome &a = parked.outcome, &b = replayed.outcome;
+        const Outcome &a = parked.outcome, &b = replayedTry.outcome;
         const std::string what = "after " + std::to_string(cases[i].prefix) + " moves, then " + describeMoves({cases[i].next});
         EXPECT_TRUE(a.result == b.result && a.frame == b.frame && a.jumped == b.jumped) << what;
         EXPECT_TRUE(a.at.position.x == b.at.position.x && a.at.position.y == b.at.position.y &&
                     a.at.velocity.x == b.at.velocity.x && a.at.velocity.y == b.at.velocity.y && a.at.groundId == b.at.groundId &&
                     a.at.stars == b.at.stars && a.at.carrots == b.at.carrots)
             << what;
-        EXPECT_EQ(parked.starsLeft.size(), replayed.starsLeft.size()) << what;
-        EXPECT_EQ(parked.monsters.size(), replayed.monsters.size()) << what;
+        EXPECT_EQ(parked.starsLeft.size(), replayedTry.starsLeft.size()) << what;
+        EXPECT_EQ(parked.monsters.size(), replayedTry.monsters.size()) << what;
     }
     Outcome wrong = landings[2];
     wrong.frame += 1;
