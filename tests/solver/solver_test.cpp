@@ -1,17 +1,23 @@
 // The solver on small fixture levels (tests/fixtures/solver): what a move
 // becomes, the recordings it keeps, the windows it measures, the bot's check.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
 #include "bot.h"
+#include "checkpoints.h"
 #include "engine/level_state.h"
 #include "engine/scenario.h"
 #include "recording.h"
+#include "remote.h"
 #include "solve_level.h"
 #include "solve_many.h"
 #include "windows.h"
@@ -338,4 +344,143 @@ TEST(SolverWorkers, AnswerInOrderAndReportWhatWentWrong) {
     EXPECT_EQ(w.map({"f"}), Texts{"f!"});
     EXPECT_NE(failure({"stop"}).find("stopped without answering"), std::string::npos);
     EXPECT_EQ(w.map({"g", "h", "i"}), (Texts{"g!", "h!", "i!"}));  // on the worker left
+}
+
+// Played on from processes parked at landings, the windows' probes and the
+// search's tries answer exactly what plays replayed from the level's start do,
+// on the timed level (where later moves are re-timed and re-aimed, so probes
+// restart from landings after their jump): a probe's verdict, corrections and
+// count of plays, with and without a hint; a try's end after every prefix of
+// the play, each with its own next move and another, in whatever order they
+// come; and a try that no longer ends where it first did is still an error
+// naming the move.
+TEST(SolverParked, AnswerAsPlaysFromTheStartDo) {
+    Scratch s;
+    Pool pool(2, s.dir / "pool");
+    const LevelRef level = ferry();
+    const SearchResult found = search(level, {}, pool);
+    ASSERT_TRUE(found.solved) << found.why;
+    const std::vector<Action>& play = found.play.actions;
+
+    struct Probe {
+        int k, hold;
+        std::vector<int> hint;
+    };
+    std::vector<Probe> probes;
+    std::vector<ProbeResult> replayed;
+    for (int k = 0; k < int(play.size()); ++k) {
+        if (play[k].hold == 0) continue;
+        std::vector<int> hint;
+        for (int hold = play[k].hold; hold <= std::min(kMaxHold, play[k].hold + 8); ++hold) {
+            probes.push_back({k, hold, hint});
+            replayed.push_back(probeHold(level, play, k, hold, hint, s.dir / "replays"));
+            if (replayed.back().on) hint = replayed.back().ways;
+        }
+    }
+    std::vector<std::string> requests;
+    for (const Probe& p : probes) requests.push_back(probeRequest(level, play, p.k, p.hold, p.hint));
+    std::vector<std::string> answers = pool.processes().map(requests);
+    int restarted = 0;
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        const ProbeResult parked = probeAnswer(answers[i]);
+        const std::string what = "jump " + std::to_string(probes[i].k) + " held " + std::to_string(probes[i].hold);
+        EXPECT_EQ(parked.on, replayed[i].on) << what;
+        EXPECT_EQ(parked.plays, replayed[i].plays) << what;
+        EXPECT_EQ(parked.ways, replayed[i].ways) << what;
+        restarted += replayed[i].plays > 1;
+    }
+    EXPECT_GT(restarted, 0);
+
+    LevelRun run(level.index(), level.variant, s.dir / "first", kBuildList);
+    const std::vector<Outcome> landings = replay(run, play).outcomes;
+    ASSERT_EQ(landings.size(), play.size() + 1);
+    struct Case {
+        std::size_t prefix;
+        Action next;
+    };
+    std::vector<Case> cases;
+    for (std::size_t n = 0; n < play.size(); ++n)
+        for (Action next : {play[n], Action{true, false, 30, 40}}) cases.push_back({n, next});
+    std::reverse(cases.begin() + long(cases.size() / 2), cases.end());  // back down: shorter prefixes than those parked
+    requests.clear();
+    for (const Case& c : cases) {
+        const std::vector<Action> prefix(play.begin(), play.begin() + long(c.prefix));
+        requests.push_back(tryRequest(level, prefix, &landings[c.prefix], c.next));
+    }
+    answers = pool.processes().map(requests);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::vector<Action> prefix(play.begin(), play.begin() + long(cases[i].prefix));
+        const Try replayedTry = tryMove(level, prefix, nullptr, cases[i].next, s.dir / "replays");
+        const Try parked = tryAnswer(answers[i]);
+        const Outcome &a = parked.outcome, &b = replayedTry.outcome;
+        const std::string what = "after " + std::to_string(cases[i].prefix) + " moves, then " + describeMoves({cases[i].next});
+        EXPECT_TRUE(a.result == b.result && a.frame == b.frame && a.jumped == b.jumped) << what;
+        EXPECT_TRUE(a.at.position.x == b.at.position.x && a.at.position.y == b.at.position.y &&
+                    a.at.velocity.x == b.at.velocity.x && a.at.velocity.y == b.at.velocity.y && a.at.groundId == b.at.groundId &&
+                    a.at.stars == b.at.stars && a.at.carrots == b.at.carrots)
+            << what;
+        EXPECT_EQ(parked.starsLeft.size(), replayedTry.starsLeft.size()) << what;
+        EXPECT_EQ(parked.monsters.size(), replayedTry.monsters.size()) << what;
+    }
+    Outcome wrong = landings[2];
+    wrong.frame += 1;
+    try {
+        pool.processes().map({tryRequest(level, {play[0], play[1]}, &wrong, play[2])});
+        ADD_FAILURE() << "a try that ended elsewhere went unnoticed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("did not replay the same way twice: move 2 of 2"), std::string::npos) << e.what();
+    }
+}
+
+// A copy of a parked process plays on exactly as its parent would; one that
+// dies is an error naming the level and the move; and none outlives its worker.
+TEST(SolverCheckpoints, GoOnAsTheirParentAndDieWithTheirWorker) {
+    Scratch s;
+    std::vector<int> parked;
+    {
+        Workers w(1, s.dir, [](const std::string& r, const fs::path& dir) -> std::string {
+            static std::vector<Checkpoint> kept;
+            Outcome settled;
+            // A folder a request: the last one's processes may still hold theirs while they exit.
+            Checkpoint c = Checkpoint::start(open(), dir / ("parked-" + r), settled);
+            const Action first{false, false, 0, 20}, second{false, false, 0, 30};
+            if (r == "copy") {
+                Checkpoint copy = c.fork();
+                const Outcome a = copy.perform(0, first), b = c.perform(0, first);
+                LevelRun run(open().index(), 'c', dir / "run", kBuildList);
+                const Play p = replay(run, {first, second});
+                const Outcome a2 = copy.perform(1, second);
+                auto same = [](const Outcome& x, const Outcome& y) {
+                    return x.result == y.result && x.frame == y.frame && x.at.position.x == y.at.position.x &&
+                           x.at.position.y == y.at.position.y && x.at.velocity.x == y.at.velocity.x &&
+                           x.at.groundId == y.at.groundId;
+                };
+                return same(a, b) && same(a, p.outcomes[1]) && same(a2, p.outcomes[2]) ? "same" : "differ";
+            }
+            if (r == "die") {
+                Checkpoint copy = c.fork();
+                ::kill(copy.pid(), SIGKILL);
+                copy.perform(0, first);
+                return "played";
+            }
+            std::string pids;
+            for (int i = 0; i < 3; ++i) kept.push_back(c.fork());
+            kept.push_back(std::move(c));
+            for (const Checkpoint& k : kept) pids += std::to_string(k.pid()) + " ";
+            return pids;
+        });
+        EXPECT_EQ(w.map({"copy"}), std::vector<std::string>{"same"});
+        try {
+            w.map({"die"});
+            ADD_FAILURE() << "a killed checkpoint went unnoticed";
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("level 1 (c)"), std::string::npos) << what;
+            EXPECT_NE(what.find("move 1"), std::string::npos) << what;
+        }
+        std::istringstream pids(w.map({"park"})[0]);
+        for (int pid; pids >> pid;) parked.push_back(pid);
+    }
+    ASSERT_EQ(parked.size(), 4u);
+    for (int pid : parked) EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "checkpoint " << pid << " outlived its worker";
 }

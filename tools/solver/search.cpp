@@ -210,27 +210,35 @@ struct Worse {
 
 }  // namespace
 
+void replayedAsBefore(const LevelRef& level, const std::vector<Action>& prefix, std::size_t played, const Outcome& last,
+                      const Outcome* expected, const Action& next) {
+    if (played == prefix.size() && (!expected || last.frame == expected->frame)) return;
+    // Name the move, so that the fault can be played again.
+    const Action& m = played == 0 ? next : prefix[played - 1];
+    std::string why = level.name() + ": a play-through did not replay the same way twice: move " +
+                      std::to_string(played) + " of " + std::to_string(prefix.size()) + " (turn " +
+                      std::to_string(m.turn) + ", throw " + std::to_string(m.shoot) + ", wait " + std::to_string(m.wait) +
+                      ", hold " + std::to_string(m.hold) + ") ended " + resultName(last.result) + " at frame " +
+                      std::to_string(last.frame) + (expected ? ", first " + std::string(resultName(expected->result)) +
+                                                                 " at frame " + std::to_string(expected->frame) : std::string());
+    const std::string changed = pinnedSceneChanged(level);
+    throw std::runtime_error(why + (changed.empty() ? "" : " (" + changed + ")"));
+}
+
+void readTry(LevelRun& run, Try& t) {
+    for (Vec2 s : engine::readLayout(run.rt()).stars) t.starsLeft.push_back(s);
+    t.monsters = monstersOf(run.rt());
+}
+
 Try tryMove(const LevelRef& level, const std::vector<Action>& prefix, const Outcome* expected, const Action& next,
             const std::filesystem::path& scratch) {
     LevelRun run(level.index(), level.variant, scratch, level.runList());
     Play p = replay(run, prefix);
     const Outcome& last = p.outcomes.back();
-    if (p.actions.size() != prefix.size() || (expected && last.frame != expected->frame)) {
-        // Name the move, so that the fault can be played again.
-        const Action& m = p.actions.empty() ? next : p.actions.back();
-        std::string why = level.name() + ": a play-through did not replay the same way twice: move " +
-                          std::to_string(p.actions.size()) + " of " + std::to_string(prefix.size()) + " (turn " +
-                          std::to_string(m.turn) + ", throw " + std::to_string(m.shoot) + ", wait " + std::to_string(m.wait) +
-                          ", hold " + std::to_string(m.hold) + ") ended " + resultName(last.result) + " at frame " +
-                          std::to_string(last.frame) + (expected ? ", first " + std::string(resultName(expected->result)) +
-                                                                     " at frame " + std::to_string(expected->frame) : std::string());
-        const std::string changed = pinnedSceneChanged(level);
-        throw std::runtime_error(why + (changed.empty() ? "" : " (" + changed + ")"));
-    }
+    replayedAsBefore(level, prefix, p.actions.size(), last, expected, next);
     Try t;
     t.outcome = last.result == Result::Landed ? perform(run, next) : last;
-    for (Vec2 s : engine::readLayout(run.rt()).stars) t.starsLeft.push_back(s);
-    t.monsters = monstersOf(run.rt());
+    readTry(run, t);
     return t;
 }
 

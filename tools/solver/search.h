@@ -80,6 +80,13 @@ struct SearchResult {
 Try tryMove(const LevelRef& level, const std::vector<Action>& prefix, const Outcome* expected, const Action& next,
             const std::filesystem::path& scratch);
 
+/// Throws, naming the move, unless the first `played` moves of `prefix` all
+/// landed again and the last of them (`last`) ended when `expected` did.
+void replayedAsBefore(const LevelRef& level, const std::vector<Action>& prefix, std::size_t played, const Outcome& last,
+                      const Outcome* expected, const Action& next);
+/// The stars left and the living monsters where `run` stands, into `t`.
+void readTry(LevelRun& run, Try& t);
+
 /// Whether anything near the rabbit (a monster, a platform, a rock, something
 /// appearing or going) moves while it stands for 2.5 s after `prefix`, or the
 /// rabbit itself does: where nothing does, waiting before a jump changes nothing.

@@ -5,9 +5,11 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "checkpoints.h"
 #include "remote.h"
 #include "workers.h"
 
@@ -55,14 +57,124 @@ bool laterMove(const Action& recorded, int recordedStart, int start, int i, Acti
     return out.hold >= 1 && out.hold <= kMaxHold;
 }
 
+/// Where a probe's plays start: a landing of its moves, reached by replaying
+/// them on a fresh run of the level or by a copy of a process parked there.
+class Starts {
+public:
+    virtual ~Starts() = default;
+    /// Stands at landing `from` of `moves`, the moves before it played; false
+    /// when one of those does not land. Move `from` is about to change, so
+    /// nothing kept of the landings after it is of use any more.
+    virtual bool at(int from, const std::vector<Action>& moves) = 0;
+    /// Plays move j from the landing it stands at.
+    virtual Outcome perform(int j, const Action& a) = 0;
+    /// The run's frame count where it stands.
+    virtual int frame() const = 0;
+};
+
+/// Every play from the level's start.
+class Replays final : public Starts {
+public:
+    Replays(const LevelRef& level, const std::filesystem::path& dir) : level_(level), dir_(dir) {}
+    bool at(int from, const std::vector<Action>& moves) override {
+        run_.reset();  // its store's folder is free again before the next opens it
+        run_.emplace(level_.index(), level_.variant, dir_, level_.runList());
+        const Play before = replay(*run_, std::vector<Action>(moves.begin(), moves.begin() + from));
+        return int(before.actions.size()) == from && before.outcomes.back().result == Result::Landed;
+    }
+    Outcome perform(int, const Action& a) override { return solver::perform(*run_, a); }
+    int frame() const override { return run_->frameCount(); }
+
+private:
+    const LevelRef& level_;
+    std::filesystem::path dir_;
+    std::optional<LevelRun> run_;
+};
+
+/// The recorded play parked at its landings in a worker, made by one replay.
+struct ParkedPlay {
+    std::vector<Checkpoint> at;  // at[i]: landing i * stride
+    int stride = 1;
+    int reached = -1;  // the last landing with every move before it landed
+    int size = 0;      // moves in the play
+    Recorded rec;
+};
+
+std::unique_ptr<ParkedPlay> parkPlay(const LevelRef& level, const std::vector<Action>& actions,
+                                     const std::filesystem::path& dir) {
+    auto p = std::make_unique<ParkedPlay>();
+    const int n = int(actions.size());
+    p->size = n;
+    // Half the processes a worker keeps go to the recorded play, the rest to a probe's own landings.
+    p->stride = std::max(1, (n + kParkedPerWorker / 2 - 1) / (kParkedPerWorker / 2));
+    p->rec.starts.assign(n, 0);
+    p->rec.grounds.assign(n, 0);
+    Outcome o;
+    Checkpoint run = Checkpoint::start(level, dir, o);
+    std::vector<Outcome> outcomes{o};
+    // As replay() plays it: on while each move lands.
+    for (int j = 0; j < n && outcomes.back().result == Result::Landed; ++j) {
+        p->reached = j;
+        if (j % p->stride == 0) p->at.push_back(run.fork());
+        outcomes.push_back(run.perform(j, actions[j]));
+    }
+    if (outcomes.back().result == Result::Landed) p->reached = n;
+    for (int j = 0; j < n && j + 1 < int(outcomes.size()); ++j) {
+        p->rec.starts[j] = outcomes[j].frame;
+        p->rec.grounds[j] = outcomes[j + 1].at.groundId;
+    }
+    return p;
+}
+
+/// A probe of jump k played on from parked processes: the recorded play's
+/// landing before jump k, then a process parked at each landing after it
+/// this probe reached, so that re-aiming a move replays nothing before it.
+class Parked final : public Starts {
+public:
+    Parked(const ParkedPlay& play, int k) : play_(play), k_(k), byLanding_(play.size + 1) {}
+    bool at(int from, const std::vector<Action>& moves) override {
+        for (int j = from + 1; j <= play_.size; ++j) forget(j);
+        int p = from;
+        while (p > k_ && !byLanding_[p]) --p;
+        if (p > k_) {
+            active_ = byLanding_[p].fork();
+        } else {
+            if (k_ > play_.reached) return false;
+            p = k_ / play_.stride * play_.stride;
+            active_ = play_.at[p / play_.stride].fork();
+        }
+        for (int j = p; j < from; ++j)
+            if (perform(j, moves[j]).result != Result::Landed) return false;
+        return true;
+    }
+    Outcome perform(int j, const Action& a) override {
+        if (j > k_ && !byLanding_[j] && parked_ + int(play_.at.size()) < kParkedPerWorker) {
+            byLanding_[j] = active_.fork();
+            ++parked_;
+        }
+        return active_.perform(j, a);
+    }
+    int frame() const override { return active_.frame(); }
+
+private:
+    void forget(int j) {
+        if (byLanding_[j]) byLanding_[j] = Checkpoint(), --parked_;
+    }
+    const ParkedPlay& play_;
+    int k_;
+    std::vector<Checkpoint> byLanding_;  // after landing k
+    int parked_ = 0;
+    Checkpoint active_;
+};
+
 /// Whether the play with jump k held `hold` frames still reaches the finish,
 /// each later move landing on the ground its recorded one lands on, re-timed
 /// and re-aimed (the nearest first) where the recorded one no longer does.
 /// `ways`, when not empty, are the ways a neighbouring hold got on with: they
 /// are played first (a hold one frame off mostly needs the same corrections),
 /// and on success it holds the ways that got on.
-bool leadsOn(const LevelRef& level, const std::vector<Action>& actions, const Recorded& rec, int k, int hold,
-             const std::filesystem::path& dir, std::vector<int>* ways = nullptr, int* plays = nullptr) {
+bool leadsOn(const std::vector<Action>& actions, const Recorded& rec, int k, int hold, Starts& starts,
+             std::vector<int>* ways = nullptr, int* plays = nullptr) {
     const int n = int(actions.size());
     std::vector<Action> moves = actions;
     moves[k].hold = hold;
@@ -72,21 +184,19 @@ bool leadsOn(const LevelRef& level, const std::vector<Action>& actions, const Re
     int from = k;                // the first move not yet shown to land where it should
     for (int restarts = 0; restarts < kRestarts; ++restarts) {
         if (plays) ++*plays;
-        LevelRun run(level.index(), level.variant, dir, level.runList());
-        const Play before = replay(run, std::vector<Action>(moves.begin(), moves.begin() + from));
-        if (int(before.actions.size()) != from || before.outcomes.back().result != Result::Landed) return false;
+        if (!starts.at(from, moves)) return false;
         int missed = -1;
         for (int j = from; j < n; ++j) {
             if (j > k) {
                 // The ways run out here: the move before must go another way.
-                while (way[j] < kWays && !laterMove(actions[j], rec.starts[j], run.frameCount(), way[j], moves[j])) ++way[j];
+                while (way[j] < kWays && !laterMove(actions[j], rec.starts[j], starts.frame(), way[j], moves[j])) ++way[j];
                 if (way[j] >= kWays) {
                     missed = j - 1;
                     way[j] = 0;
                     break;
                 }
             }
-            const Outcome o = perform(run, moves[j]);
+            const Outcome o = starts.perform(j, moves[j]);
             if (o.result == Result::Finished) {
                 if (ways) *ways = way;
                 return true;
@@ -120,26 +230,47 @@ bool leadsOn(const LevelRef& level, const std::vector<Action>& actions, const Re
 
 bool holdLeadsOn(const LevelRef& level, const std::vector<Action>& actions, int k, int hold,
                  const std::filesystem::path& scratch) {
-    return leadsOn(level, actions, recordedOf(level, actions, scratch), k, hold, scratch);
+    Replays starts(level, scratch);
+    return leadsOn(actions, recordedOf(level, actions, scratch), k, hold, starts);
 }
 
 ProbeResult probeHold(const LevelRef& level, const std::vector<Action>& actions, int k, int hold,
                       std::vector<int> hint, const std::filesystem::path& scratch) {
-    // A worker measures one play-through's windows probe after probe: its
-    // recorded starts and grounds are played once.
+    // A worker measures one play-through's windows probe after probe: it is
+    // played once, its recorded starts and grounds kept and, in a worker
+    // process, its landings parked.
     thread_local struct {
         std::string list;
         int index = 0;
         std::vector<Action> actions;
         Recorded rec;
+        std::unique_ptr<ParkedPlay> parked;
+        std::filesystem::path folder;  // the parked processes' store
+        int made = 0;
     } last;
     if (last.index != level.index() || last.list != level.runList().string() || last.actions != actions) {
-        last.rec = recordedOf(level, actions, scratch);
+        last.index = 0;
+        last.parked.reset();  // its processes exit before their store's folder goes
+        std::error_code ec;
+        if (!last.folder.empty()) std::filesystem::remove_all(last.folder, ec);
+        if (inWorker()) {
+            last.folder = scratch / ("parked-" + std::to_string(++last.made));
+            last.parked = parkPlay(level, actions, last.folder);
+            last.rec = last.parked->rec;
+        } else {
+            last.rec = recordedOf(level, actions, scratch);
+        }
         last.index = level.index(), last.list = level.runList().string(), last.actions = actions;
     }
     ProbeResult p;
     p.ways = std::move(hint);
-    p.on = leadsOn(level, actions, last.rec, k, hold, scratch, &p.ways, &p.plays);
+    if (last.parked) {
+        Parked starts(*last.parked, k);
+        p.on = leadsOn(actions, last.rec, k, hold, starts, &p.ways, &p.plays);
+    } else {
+        Replays starts(level, scratch);
+        p.on = leadsOn(actions, last.rec, k, hold, starts, &p.ways, &p.plays);
+    }
     return p;
 }
 

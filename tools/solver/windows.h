@@ -24,7 +24,7 @@ bool holdLeadsOn(const LevelRef& level, const std::vector<Action>& actions, int 
 
 struct ProbeResult {
     bool on = false;        // the hold led on to the finish
-    int plays = 0;          // plays from the level's start it took
+    int plays = 0;          // plays it started (from the start or a parked landing)
     std::vector<int> ways;  // once on: the corrections it needed
 };
 /// One probe of holdWindows: jump k held `hold` frames, starting from the
@@ -37,7 +37,7 @@ ProbeResult probeHold(const LevelRef& level, const std::vector<Action>& actions,
 /// finish) and the later moves, each re-timed to let go when the recording does
 /// and re-aimed by a few frames where it must be to land on its own ground,
 /// reach the finish. Every hold in a window is a simulated play to the finish.
-/// `plays`, when set, gets the number of plays from the level's start it took.
+/// `plays`, when set, gets the number of plays it started.
 std::vector<Window> holdWindows(const LevelRef& level, const std::vector<Action>& actions, Pool& pool,
                                 long long* plays = nullptr);
 

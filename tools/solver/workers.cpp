@@ -1,5 +1,6 @@
 #include "workers.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -14,44 +15,15 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "checkpoints.h"
+#include "frames.h"
+
 namespace sh::solver {
 
 namespace {
 
-// A frame: four bytes of length, then the bytes.
-bool writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t k = ::send(fd, p, n, MSG_NOSIGNAL);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) return false;
-        p += k, n -= std::size_t(k);
-    }
-    return true;
-}
-
-bool readAll(int fd, char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t k = ::read(fd, p, n);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) return false;
-        p += k, n -= std::size_t(k);
-    }
-    return true;
-}
-
-bool writeFrame(int fd, const std::string& s) {
-    const std::uint32_t n = std::uint32_t(s.size());
-    return writeAll(fd, reinterpret_cast<const char*>(&n), sizeof n) && writeAll(fd, s.data(), s.size());
-}
-
-bool readFrame(int fd, std::string& s) {
-    std::uint32_t n = 0;
-    if (!readAll(fd, reinterpret_cast<char*>(&n), sizeof n)) return false;
-    s.resize(n);
-    return readAll(fd, s.data(), n);
-}
-
-[[noreturn]] void serve(int fd, const std::filesystem::path& dir, const Workers::Handler& handler) {
+[[noreturn]] void serve(int fd, int lifeline, const std::filesystem::path& dir, const Workers::Handler& handler) {
+    becomeWorker(lifeline);
     std::string request;
     while (readFrame(fd, request)) {
         std::string answer = "+";
@@ -65,12 +37,16 @@ bool readFrame(int fd, std::string& s) {
         if (!writeFrame(fd, answer)) break;
     }
     // Not exit(): the parent's buffered output and its objects are its own.
-    ::_exit(0);
+    leaveWorker();
 }
 
 }  // namespace
 
 Workers::Workers(unsigned n, const std::filesystem::path& scratch, Handler handler) {
+    int life[2];
+    if (::pipe2(life, O_CLOEXEC) != 0) throw std::runtime_error(std::string("cannot start the workers: ") + std::strerror(errno));
+    lifeline_ = life[1];
+    const int lifeRead = life[0];
     for (unsigned w = 0; w < n; ++w) {
         const auto dir = scratch / ("p" + std::to_string(w));
         std::filesystem::create_directories(dir);
@@ -84,17 +60,17 @@ Workers::Workers(unsigned n, const std::filesystem::path& scratch, Handler handl
         }
         if (pid == 0) {
             // Every other descriptor stays with the parent (the other workers'
-            // ends above all, or a worker would never see its own closed).
-            const unsigned own = unsigned(fds[1]);
-            if (own > 3) ::close_range(3, own - 1, 0);
-            ::close_range(own + 1, ~0u, 0);
-            serve(fds[1], dir, handler);
+            // ends above all, or a worker would never see its own closed), the
+            // lifeline's read end aside.
+            closeAllBut(fds[1], lifeRead);
+            serve(fds[1], lifeRead, dir, handler);
         }
         ::close(fds[1]);
         Worker wk;
         wk.pid = pid, wk.fd = fds[0];
         workers_.push_back(std::move(wk));
     }
+    ::close(lifeRead);
     wake_ = ::eventfd(0, EFD_CLOEXEC);
     if (wake_ < 0) throw std::runtime_error(std::string("cannot start the workers' thread: ") + std::strerror(errno));
     io_ = std::thread([this] { loop(); });
@@ -115,6 +91,7 @@ Workers::~Workers() {
         }
     }
     ::close(wake_);
+    ::close(lifeline_);
 }
 
 void Workers::submit(std::string request, int priority, Done done) {

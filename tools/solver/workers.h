@@ -2,7 +2,8 @@
 // Worker processes, one a core, each answering requests with an engine of its
 // own. Processes, not threads: the physics library counts its distance and
 // time-of-impact calls in process-wide globals, and threads writing those on
-// every call slow each other's plays down by half or more.
+// every call slow each other's plays down by half or more. A worker may park
+// copies of itself at landings of a play (checkpoints.h says how they live and die).
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -71,7 +72,8 @@ private:
     std::deque<Queued> queue_;
     long order_ = 0;
     std::mutex m_;
-    int wake_ = -1;  // an eventfd: a request queued, or time to stop
+    int wake_ = -1;      // an eventfd: a request queued, or time to stop
+    int lifeline_ = -1;  // held only here: the workers and their checkpoints exit when it closes
     bool stop_ = false;
     double busy_ = 0;
     std::thread io_;
