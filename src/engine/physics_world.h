@@ -103,7 +103,7 @@ private:
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
     struct PairState {
         ContactEvent seen;  // the pair as its reports give it
-        int fixtures = 0;   // 0: ended while stays were being told, removed after  // touching fixture contacts (a capsule has three fixtures)
+        int fixtures = 0;   // touching fixture contacts (a capsule has three); 0: ended while stays are told, removed after
         bool fresh = true;
         bool stays = true;  // a behaviour on either side has a stay hook of the pair's kind
     };

@@ -100,10 +100,7 @@ void Runtime::clearScene() {
     timedDestroys_.clear();
     order_.clear();
     passesDirty_ = true;
-    for (auto* list : {&fixedPass_, &updatePass_, &latePass_}) list->clear();
-    startPass_.clear();
-    animatorPass_.clear();
-    moving_.clear();
+    clearPasses();
     templates_.clear();
     // Bodies go with the world, so no contact reports reach dying behaviours.
     physics_.reset();
@@ -189,16 +186,20 @@ ObjectImpl& Runtime::prefabTemplate(const std::string& file) {
 
 // ---- frame ----------------------------------------------------------------
 
+void Runtime::clearPasses() {
+    for (auto* list : {&fixedPass_, &updatePass_, &latePass_}) list->clear();
+    startPass_.clear();
+    animatorPass_.clear();
+    moving_.clear();
+}
+
 void Runtime::rebuildPasses() {
     // A behaviour pass calls, in scene order, each started behaviour whose
     // class overrides its hook (the others' visits would call nothing); an
     // object with a slot not yet started is visited whole, to start it.
     // Slots never go back to unstarted, and new objects and behaviours mark
     // the lists for rebuilding, as does a start.
-    for (auto* list : {&fixedPass_, &updatePass_, &latePass_}) list->clear();
-    startPass_.clear();
-    animatorPass_.clear();
-    moving_.clear();
+    clearPasses();
     const std::pair<std::vector<PassEntry>*, unsigned> hooked[] = {
         {&fixedPass_, HookFixedUpdate}, {&updatePass_, HookUpdate}, {&latePass_, HookLateUpdate}};
     for (ObjectImpl* o : order_) {
@@ -424,10 +425,12 @@ void syncTree(ObjectImpl& o, bool parentMoved) {
 
 void Runtime::syncFromBodies(ObjectImpl& o) { syncTree(o, false); }
 
-void Runtime::tell(const ContactEvent& e, ContactEvent::Kind kind) {
+template <ContactEvent::Kind K>
+void Runtime::tell(const ContactEvent& e) {
+    // The kind is a template argument: the many stays of a step take no branch on it.
     for (int side = 0; side < 2; ++side) {
         ObjectImpl& o = side == 0 ? *e.objectA : *e.objectB;
-        if (kind == ContactEvent::Stay && !(o.hooks_ & (e.trigger ? HookTriggerStay : HookContactStay)))
+        if (K == ContactEvent::Stay && !(o.hooks_ & (e.trigger ? HookTriggerStay : HookContactStay)))
             continue;  // a stay would call nothing here
         if (o.behaviours_.empty() || !o.activeInHierarchy()) continue;  // no one to tell
         if (removing_ && o.destroyed) continue;  // only survivors hear a removal
@@ -437,28 +440,9 @@ void Runtime::tell(const ContactEvent& e, ContactEvent::Kind kind) {
             // (Asked again after each call: a handler may turn its object off.)
             if (!slot.started || !slot.b->enabled() || (j > 0 && !o.activeInHierarchy())) continue;
             Behaviour& b = *slot.b;
-            switch (kind) {
-                case ContactEvent::Begin: e.trigger ? b.onTriggerEnter(c) : b.onContactBegin(c); break;
-                case ContactEvent::Stay: e.trigger ? b.onTriggerStay(c) : b.onContactStay(c); break;
-                case ContactEvent::End: e.trigger ? b.onTriggerExit(c) : b.onContactEnd(c); break;
-            }
-        }
-    }
-}
-
-void Runtime::tellStay(const ContactEvent& e) {
-    // tell(e, Stay) for the many stays of a step, with the kind's branches
-    // taken once; a hook in hooks_ means the object has behaviours.
-    const unsigned hook = e.trigger ? HookTriggerStay : HookContactStay;
-    for (int side = 0; side < 2; ++side) {
-        ObjectImpl& o = side == 0 ? *e.objectA : *e.objectB;
-        if (!(o.hooks_ & hook) || !o.activeInHierarchy() || (removing_ && o.destroyed)) continue;
-        const Contact c = side == 0 ? Contact{*e.objectB, *e.b, e.bodyB} : Contact{*e.objectA, *e.a, e.bodyA};
-        for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
-            auto& slot = o.behaviours_[j];
-            if (!slot.started || !slot.b->enabled() || (j > 0 && !o.activeInHierarchy())) continue;
-            if (e.trigger) slot.b->onTriggerStay(c);
-            else slot.b->onContactStay(c);
+            if constexpr (K == ContactEvent::Begin) e.trigger ? b.onTriggerEnter(c) : b.onContactBegin(c);
+            else if constexpr (K == ContactEvent::Stay) e.trigger ? b.onTriggerStay(c) : b.onContactStay(c);
+            else e.trigger ? b.onTriggerExit(c) : b.onContactEnd(c);
         }
     }
 }
@@ -481,9 +465,15 @@ void Runtime::dispatchContacts(bool withStay) {
         }
     } stays{withStay ? physics_.get() : nullptr};
     physics_->takeEvents(events, withStay);
-    for (const ContactEvent& e : events) tell(e, e.kind);
+    for (const ContactEvent& e : events) {
+        switch (e.kind) {
+            case ContactEvent::Begin: tell<ContactEvent::Begin>(e); break;
+            case ContactEvent::Stay: tell<ContactEvent::Stay>(e); break;
+            case ContactEvent::End: tell<ContactEvent::End>(e); break;
+        }
+    }
     if (!withStay) return;
-    physics_->eachStay([this](const ContactEvent& e) { tellStay(e); });
+    physics_->eachStay([this](const ContactEvent& e) { tell<ContactEvent::Stay>(e); });
     stays.walked = true;
 }
 

@@ -220,13 +220,14 @@ private:
     /// One of the pass lists below, made again first if the scene changed.
     template <class List>
     const List& pass(List& list);
+    void clearPasses();
     void rebuildPasses();
     void fixedStep();
     void syncFromBodies(ObjectImpl& o);
     void dispatchContacts(bool withStay);
     /// Tells both sides' behaviours of one contact report.
-    void tell(const ContactEvent& e, ContactEvent::Kind kind);
-    void tellStay(const ContactEvent& e);
+    template <ContactEvent::Kind K>
+    void tell(const ContactEvent& e);
     void runRoutines();
     void removeDestroyed();
     void markDestroyed(ObjectImpl& o);
