@@ -26,17 +26,21 @@ struct Recorded {
     std::vector<int> starts, grounds;
 };
 
-Recorded recordedOf(const LevelRef& level, const std::vector<Action>& actions, const std::filesystem::path& dir) {
+/// From the outcomes of the start and of each move played of a play of `n` moves.
+Recorded recordedOf(const std::vector<Outcome>& outcomes, std::size_t n) {
     Recorded r;
-    r.starts.assign(actions.size(), 0);
-    r.grounds.assign(actions.size(), 0);
-    LevelRun run(level.index(), level.variant, dir, level.runList());
-    const Play p = replay(run, actions);
-    for (std::size_t j = 0; j < actions.size() && j + 1 < p.outcomes.size(); ++j) {
-        r.starts[j] = p.outcomes[j].frame;
-        r.grounds[j] = p.outcomes[j + 1].at.groundId;
+    r.starts.assign(n, 0);
+    r.grounds.assign(n, 0);
+    for (std::size_t j = 0; j < n && j + 1 < outcomes.size(); ++j) {
+        r.starts[j] = outcomes[j].frame;
+        r.grounds[j] = outcomes[j + 1].at.groundId;
     }
     return r;
+}
+
+Recorded recordedOf(const LevelRef& level, const std::vector<Action>& actions, const std::filesystem::path& dir) {
+    LevelRun run(level.index(), level.variant, dir, level.runList());
+    return recordedOf(replay(run, actions).outcomes, actions.size());
 }
 
 /// The i-th way to play a later move j that begins at frame `start` instead of
@@ -107,8 +111,6 @@ std::unique_ptr<ParkedPlay> parkPlay(const LevelRef& level, const std::vector<Ac
     p->size = n;
     // Half the processes a worker keeps go to the recorded play, the rest to a probe's own landings.
     p->stride = std::max(1, (n + kParkedPerWorker / 2 - 1) / (kParkedPerWorker / 2));
-    p->rec.starts.assign(n, 0);
-    p->rec.grounds.assign(n, 0);
     Outcome o;
     Checkpoint run = Checkpoint::start(level, dir, o);
     std::vector<Outcome> outcomes{o};
@@ -119,10 +121,7 @@ std::unique_ptr<ParkedPlay> parkPlay(const LevelRef& level, const std::vector<Ac
         outcomes.push_back(run.perform(j, actions[j]));
     }
     if (outcomes.back().result == Result::Landed) p->reached = n;
-    for (int j = 0; j < n && j + 1 < int(outcomes.size()); ++j) {
-        p->rec.starts[j] = outcomes[j].frame;
-        p->rec.grounds[j] = outcomes[j + 1].at.groundId;
-    }
+    p->rec = recordedOf(outcomes, std::size_t(n));
     return p;
 }
 
