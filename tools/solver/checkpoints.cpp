@@ -121,7 +121,7 @@ int copyProcess(int fd) {
                 if (r.raw<bool>()) t.outcome = perform(run, r.action());
                 readTry(run, t);
                 wire::Writer w;
-                w.raw('+'), w.outcome(t.outcome), w.points(t.starsLeft), w.points(t.monsters);
+                w.raw('+'), w.tried(t);
                 w.raw(std::int32_t(run.frameCount()));
                 answer = std::move(w.s);
             }
@@ -237,10 +237,7 @@ Try Checkpoint::look(int j, const Action* next) {
     if (next) w.action(*next);
     const std::string answer = call(w.s, next ? "playing move " + std::to_string(j + 1) : "reading move " + std::to_string(j));
     wire::Reader r{answer};
-    Try t;
-    t.outcome = r.outcome();
-    t.starsLeft = r.points();
-    t.monsters = r.points();
+    Try t = r.tried();
     frame_ = r.raw<std::int32_t>();
     return t;
 }

@@ -22,11 +22,7 @@ std::string tryRequest(const LevelRef& level, const std::vector<Action>& prefix,
 
 Try tryAnswer(const std::string& answer) {
     Reader r{answer};
-    Try t;
-    t.outcome = r.outcome();
-    t.starsLeft = r.points();
-    t.monsters = r.points();
-    return t;
+    return r.tried();
 }
 
 std::string stirsRequest(const LevelRef& level, const std::vector<Action>& prefix) {
@@ -66,7 +62,7 @@ std::string answerRequest(const std::string& request, const std::filesystem::pat
         const Action next = r.action();
         const Outcome* e = hasExpected ? &expected : nullptr;
         const Try t = inWorker() ? tryFromParked(level, moves, e, next, scratch) : tryMove(level, moves, e, next, scratch);
-        w.outcome(t.outcome), w.points(t.starsLeft), w.points(t.monsters);
+        w.tried(t);
     } else if (kind == 'S') {
         return stirsWhileWaiting(level, moves, scratch) ? "1" : "0";
     } else if (kind == 'P') {

@@ -42,6 +42,7 @@ struct Writer {
         raw(r.facing), raw(r.grounded), raw(r.dead), raw(std::int32_t(r.stars)), raw(std::int32_t(r.carrots));
         raw(r.finished), raw(std::int32_t(r.groundId)), text(r.ground), raw(r.onPlatform), raw(r.groundLeft), raw(r.groundRight);
     }
+    void tried(const Try& t) { outcome(t.outcome), points(t.starsLeft), points(t.monsters); }
 };
 
 struct Reader {
@@ -98,6 +99,13 @@ struct Reader {
         r.carrots = raw<std::int32_t>(), r.finished = raw<bool>(), r.groundId = raw<std::int32_t>(), r.ground = text();
         r.onPlatform = raw<bool>(), r.groundLeft = raw<float>(), r.groundRight = raw<float>();
         return o;
+    }
+    Try tried() {
+        Try t;
+        t.outcome = outcome();
+        t.starsLeft = points();
+        t.monsters = points();
+        return t;
     }
 };
 
