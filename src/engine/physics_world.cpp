@@ -287,9 +287,9 @@ void PhysicsWorld::touch(b2Contact* c, int delta) {
         std::swap(a, b);
         std::swap(sa, sb);
     }
-    PairKey k{sa, sb};
-    auto it = touching_.find(k);
-    const bool live = it != touching_.end() && it->second.fixtures > 0;
+    const PairKey k{sa, sb};
+    PairState* p = touching_.find(k);
+    const bool live = p && p->fixtures > 0;
     if (delta > 0) {
         if (!live) {
             const bool trigger = a->def.trigger || b->def.trigger;
@@ -297,18 +297,20 @@ void PhysicsWorld::touch(b2Contact* c, int delta) {
             const bool stays = ((a->owner_.hooks_ | b->owner_.hooks_) & (trigger ? HookTriggerStay : HookContactStay)) != 0;
             // A body wrapper lives as long as its object, and a pair no longer than their bodies.
             const ContactEvent seen{ContactEvent::Begin, trigger, a, b, &a->owner_, &b->owner_, a->owner_.body(), b->owner_.body()};
-            if (it == touching_.end()) touching_.emplace(k, PairState{seen, 1, true, stays});
-            else it->second = PairState{seen, 1, true, stays};  // ended earlier in this report
+            const PairState begun{k, seen, 1, true, stays};
+            if (p) *p = begun;  // ended earlier in this report
+            else touching_.add(begun, !walking_);
             events_.push_back(seen);
         } else {
-            ++it->second.fixtures;
+            ++p->fixtures;
         }
-    } else if (live && --it->second.fixtures == 0) {
-        ContactEvent e = it->second.seen;
+    } else if (live && --p->fixtures == 0) {
+        // An ended pair stays in the table until the next tidy, so one that
+        // ends while stays are told still gets its stay in that report.
+        ContactEvent e = p->seen;
         e.kind = ContactEvent::End;
         events_.push_back(e);
-        if (holdEnded_) ended_.push_back(k);  // still told its stay in this report
-        else touching_.erase(it);
+        touching_.ended();
     }
 }
 
@@ -336,18 +338,14 @@ void PhysicsWorld::step(float dt) {
 void PhysicsWorld::takeEvents(std::vector<ContactEvent>& out, bool thenStays) {
     out.clear();
     out.swap(events_);  // the caller's old storage takes the next reports
-    holdEnded_ = thenStays;
+    if (!thenStays) return;  // (reports taken while stays are told leave the walk as it is)
+    touching_.tidy();  // the walk sees every pair that touched in the step, in key order
+    walking_ = true;
 }
 
 void PhysicsWorld::endStays(bool walked) {
-    if (!walked)
-        for (auto& [k, p] : touching_) p.fresh = false;
-    holdEnded_ = false;
-    for (const PairKey& k : ended_) {
-        auto it = touching_.find(k);
-        if (it != touching_.end() && it->second.fixtures == 0) touching_.erase(it);
-    }
-    ended_.clear();
+    if (!walked) touching_.each([](PairState& p) { p.fresh = false; });
+    walking_ = false;
 }
 
 }  // namespace sh::engine

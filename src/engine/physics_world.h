@@ -5,13 +5,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "block_pool.h"
 #include "objects.h"
+#include "pair_table.h"
 
 namespace sh::engine {
 
@@ -66,7 +65,11 @@ public:
     /// hook for), in key order. tell may end pairs; none begins outside a step.
     template <class F>
     void eachStay(F&& tell) {
-        for (auto& [k, p] : touching_) {
+        // By index: the array does not move while it is walked, but a handler
+        // that ends a pair changes its entry.
+        std::vector<PairState>& pairs = touching_.inOrder();
+        for (std::size_t i = 0, n = pairs.size(); i < n; ++i) {
+            PairState& p = pairs[i];
             if (p.fresh) {
                 p.fresh = false;
                 continue;
@@ -74,7 +77,8 @@ public:
             if (p.stays) tell(p.seen);
         }
     }
-    /// After takeEvents(.., true): the pairs that ended meanwhile go.
+    /// After takeEvents(.., true): the walk is over (the pairs that ended
+    /// meanwhile go at the next tidy).
     /// `walked` false (a handler threw first): the new pairs count as seen, as
     /// a completed walk would have left them.
     void endStays(bool walked);
@@ -100,11 +104,11 @@ private:
     template <class F>
     void eachDeclinedPair(b2Fixture* f, F&& visit);
 
-    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
     struct PairState {
+        PairKey key;
         ContactEvent seen;  // the pair as its reports give it
-        int fixtures = 0;   // touching fixture contacts (a capsule has three); 0: ended while stays are told, removed after
-        bool fresh = true;
+        int fixtures = 0;   // touching fixture contacts (a capsule has three); 0: ended, dropped at the next tidy
+        bool fresh = true;  // began in the step being reported: its first stay comes a step later
         bool stays = true;  // a behaviour on either side has a stay hook of the pair's kind
     };
 
@@ -113,14 +117,9 @@ private:
     bool declinedAny_ = false;  // some trigger pair was left out
     bool collide_[32][32];
     std::set<PairKey> ignored_;
-    // Walked in key order every step for the stay events: its nodes come from
-    // a pool of their own, close together.
-    BlockPool pairPool_;
-    std::map<PairKey, PairState, std::less<PairKey>, PooledAllocator<std::pair<const PairKey, PairState>>> touching_{
-        PooledAllocator<std::pair<const PairKey, PairState>>(&pairPool_)};
+    PairTable<PairState> touching_;
     std::vector<ContactEvent> events_;
-    bool holdEnded_ = false;         // between takeEvents(.., true) and endStays
-    std::vector<PairKey> ended_;     // the pairs that ended meanwhile
+    bool walking_ = false;  // between takeEvents(.., true) and endStays: the pairs stay in place
     // Set when a switch or an enabled body may make pairs that Box2D would only
     // look for after the next step's collision pass, a step late.
     bool findPairs_ = false;
