@@ -20,16 +20,18 @@ class PairTable {
 public:
     /// The entry of `k`, ended or not, or nullptr. Valid until the next add or tidy.
     Entry* find(const PairKey& k) {
-        for (Entry& e : added_)
-            if (e.key == k) return &e;
-        auto it = std::lower_bound(sorted_.begin(), sorted_.end(), k, [](const Entry& e, const PairKey& key) { return e.key < key; });
-        return it != sorted_.end() && it->key == k ? &*it : nullptr;
+        // The keys apart from the entries: a search reads a few hundred lines, not thousands.
+        for (std::size_t i = 0; i < addedKeys_.size(); ++i)
+            if (addedKeys_[i] == k) return &added_[i];
+        auto it = std::lower_bound(keys_.begin(), keys_.end(), k);
+        return it != keys_.end() && *it == k ? &sorted_[std::size_t(it - keys_.begin())] : nullptr;
     }
 
     /// Adds the entry of a key that find does not know. `mayTidy` false while
     /// inOrder() is being walked: the array must not move then.
     void add(const Entry& e, bool mayTidy) {
         added_.push_back(e);
+        addedKeys_.push_back(e.key);
         if (mayTidy && added_.size() >= kBatch) tidy();
     }
 
@@ -42,15 +44,19 @@ public:
         std::sort(added_.begin(), added_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
         scratch_.clear();
         scratch_.reserve(sorted_.size() + added_.size());
+        keys_.clear();
         auto s = sorted_.begin(), a = added_.begin();
         const auto keep = [&](const Entry& e) {
-            if (e.fixtures > 0) scratch_.push_back(e);
+            if (e.fixtures == 0) return;
+            scratch_.push_back(e);
+            keys_.push_back(e.key);
         };
         while (s != sorted_.end() && a != added_.end()) keep(s->key < a->key ? *s++ : *a++);
         for (; s != sorted_.end(); ++s) keep(*s);
         for (; a != added_.end(); ++a) keep(*a);
         sorted_.swap(scratch_);
         added_.clear();
+        addedKeys_.clear();
         dirty_ = false;
     }
 
@@ -71,6 +77,7 @@ private:
     // seldom begins more, and a first step of a full scene merges every so many.
     static constexpr std::size_t kBatch = 64;
     std::vector<Entry> sorted_, added_, scratch_;
+    std::vector<PairKey> keys_, addedKeys_;  // theirs, in the same places
     bool dirty_ = false;  // some entry ended since the last tidy
 };
 
