@@ -18,16 +18,17 @@ using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 template <class Entry>
 class PairTable {
 public:
-    /// The entry of `k`, ended or not, or nullptr. Valid until the next add or tidy.
+    /// The newest entry of `k`, ended or not, or nullptr. Valid until the next add or tidy.
     Entry* find(const PairKey& k) {
         // The keys apart from the entries: a search reads a few hundred lines, not thousands.
-        for (std::size_t i = 0; i < addedKeys_.size(); ++i)
+        for (std::size_t i = addedKeys_.size(); i-- > 0;)
             if (addedKeys_[i] == k) return &added_[i];
         auto it = std::lower_bound(keys_.begin(), keys_.end(), k);
         return it != keys_.end() && *it == k ? &sorted_[std::size_t(it - keys_.begin())] : nullptr;
     }
 
-    /// Adds the entry of a key that find does not know. `mayTidy` false while
+    /// Adds the entry of a key that find does not know, or knows only as
+    /// ended (one key has at most one entry that has not ended). `mayTidy` false while
     /// inOrder() is being walked: the array must not move then.
     void add(const Entry& e, bool mayTidy) {
         added_.push_back(e);

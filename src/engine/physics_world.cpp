@@ -288,7 +288,11 @@ void PhysicsWorld::touch(b2Contact* c, int delta) {
         std::swap(sa, sb);
     }
     const PairKey k{sa, sb};
-    PairState* p = touching_.find(k);
+    // Two colliders of one fixture each touch through one contact at most, so
+    // its begin is the pair's: no need to look for an entry (an ended one may
+    // be there; the table keeps the newer).
+    const bool oneContact = a->fixtures.size() == 1 && b->fixtures.size() == 1;
+    PairState* p = delta > 0 && oneContact ? nullptr : touching_.find(k);
     const bool live = p && p->fixtures > 0;
     if (delta > 0) {
         if (!live) {

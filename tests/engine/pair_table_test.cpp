@@ -69,4 +69,24 @@ TEST(PairTable, AddsWhileWalkedWaitBesideTheArray) {
                                [](const Entry& a, const Entry& b) { return a.key < b.key; }));
 }
 
+TEST(PairTable, AKeyAddedAgainAfterItEndedKeepsOnlyTheNewEntry) {
+    // Ended once in order and once while waiting, then added again each time.
+    PairTable<Entry> t;
+    t.add({{1, 2}, 1}, true);
+    t.tidy();
+    t.find({1, 2})->fixtures = 0;
+    t.ended();
+    t.add({{1, 2}, 5}, true);
+    t.add({{3, 4}, 1}, true);
+    t.find({3, 4})->fixtures = 0;
+    t.ended();
+    t.add({{3, 4}, 7}, true);
+    EXPECT_EQ(t.find({1, 2})->fixtures, 5);
+    EXPECT_EQ(t.find({3, 4})->fixtures, 7);
+    t.tidy();
+    ASSERT_EQ(t.inOrder().size(), 2u);
+    EXPECT_EQ(t.find({1, 2})->fixtures, 5);
+    EXPECT_EQ(t.find({3, 4})->fixtures, 7);
+}
+
 }  // namespace
