@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,7 +185,7 @@ public:
     int childCount() const override { return int(children_.size()); }
     Object& child(int index) const override { return *children_.at(index); }
 
-    Body* body() override { return body_ && !body_->implicit ? body_.get() : nullptr; }
+    Body* body() override { return body_ && !body_->implicit ? &*body_ : nullptr; }
     Collider* collider(int index) override {
         return index >= 0 && index < int(colliders_.size()) ? colliders_[index].get() : nullptr;
     }
@@ -226,19 +227,20 @@ public:
 
     // What every pass and contact report reads sits in the object's first
     // cache line (the class is aligned to one), the placement and the rest of
-    // a step's reads in the second; names and the other components follow.
+    // a step's reads in the second, the body in the third (inside the object,
+    // not a pointer away); names and the other components follow.
     bool active_ = true;
     bool destroyed = false;   // removal pending at the end of the frame
     bool isTemplate = false;  // held for copies, never runs
     unsigned hooks_ = 0;      // the hooks any of its behaviours' classes override
     ObjectImpl* parent_ = nullptr;
-    std::unique_ptr<BodyImpl> body_;
     std::vector<Slot> behaviours_;  // destroyed first, before the components (see ~ObjectImpl)
     int layer_ = 0;
     int id_;
-    Placement local_;
     long long syncStep = -1;  // the physics step that last found a moving body in this tree
+    alignas(64) Placement local_;
     std::vector<ObjectImpl*> children_;
+    alignas(64) std::optional<BodyImpl> body_;
     Runtime& rt_;
 
     std::string name_, tag_ = "Untagged";

@@ -121,7 +121,7 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::create(ObjectImpl& o) {
     if (o.colliders_.empty() && !o.body_) return;
     if (!o.body_) {
-        o.body_ = std::make_unique<BodyImpl>(o, BodyType::Static);
+        o.body_.emplace(o, BodyType::Static);
         o.body_->implicit = true;
     }
     const Placement w = o.world();

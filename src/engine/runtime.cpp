@@ -406,7 +406,7 @@ namespace {
 // its own) under a parent that the simulation moved is carried along with it.
 void syncTree(ObjectImpl& o, bool parentMoved) {
     bool moved = parentMoved;
-    BodyImpl* b = o.body_.get();
+    BodyImpl* b = o.body_ ? &*o.body_ : nullptr;
     if (b && b->b2 && b->b2->IsEnabled()) {
         if (b->type_ != BodyType::Static) {
             const b2Vec2 p = b->b2->GetPosition();

@@ -462,7 +462,7 @@ private:
                          : type == "kinematic" ? BodyType::Kinematic
                          : type == "static" ? BodyType::Static
                                             : (fail(e, "body 'type'", "expected dynamic, kinematic or static"), BodyType::Static);
-            o.body_ = std::make_unique<BodyImpl>(o, t);
+            o.body_.emplace(o, t);
             auto& bd = o.body_->def;
             bd.mass = get<float>(e, b, "mass", 1.f, "body ");
             if (bd.mass <= 0) fail(e, "body 'mass'", "must be positive");
@@ -752,7 +752,7 @@ ObjectImpl& loadPrefabTemplate(Runtime& rt, const std::string& file) {
 
 void copyComponents(Runtime& rt, ObjectImpl& s, ObjectImpl& d) {
     if (s.body_ && !s.body_->implicit) {
-        d.body_ = std::make_unique<BodyImpl>(d, s.body_->type_);
+        d.body_.emplace(d, s.body_->type_);
         d.body_->def = s.body_->def;
     }
     for (auto& c : s.colliders_) d.colliders_.push_back(std::make_unique<ColliderImpl>(d, c->def));

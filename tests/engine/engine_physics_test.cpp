@@ -228,7 +228,7 @@ TEST(EnginePhysics, LayerMatrixIsSymmetricAndReadable) {
 // ---- bodies carried by their parent ----------------------------------------------
 
 void expectBodyAtObject(ObjectImpl& o) {
-    ASSERT_NE(o.body_, nullptr);
+    ASSERT_TRUE(o.body_.has_value());
     ASSERT_NE(o.body_->b2, nullptr);
     EXPECT_NEAR(o.body_->b2->GetPosition().x, o.position().x, 1e-4) << o.name();
     EXPECT_NEAR(o.body_->b2->GetPosition().y, o.position().y, 1e-4) << o.name();
