@@ -55,6 +55,7 @@ Object& ButtonImpl::object() { return *owner_; }
 ObjectImpl::ObjectImpl(Runtime& rt, int id) : id_(id), rt_(rt) {}
 ObjectImpl::~ObjectImpl() {
     // Behaviours go before the components they may still refer to.
+    sole_ = nullptr;
     behaviours_.clear();
 }
 
@@ -63,6 +64,7 @@ AudioSource* ObjectImpl::audio() { return audio_.get(); }
 
 void ObjectImpl::addBehaviour(std::unique_ptr<Behaviour> b, const ClassInfo& info) {
     behaviours_.push_back({std::move(b), false, info.hooks});
+    slotsChanged();
     hooks_ |= info.hooks;
     rt_.behavioursChanged();
     if (!(info.hooks & HookTriggerEvents)) return;

@@ -216,6 +216,8 @@ public:
     };
     /// Attaches a behaviour of class `info`, not yet started.
     void addBehaviour(std::unique_ptr<Behaviour> b, const ClassInfo& info);
+    /// After a slot was added or started.
+    void slotsChanged() { sole_ = behaviours_.size() == 1 && behaviours_[0].started ? behaviours_[0].b.get() : nullptr; }
     /// Whether one of its behaviours acts on trigger events from `other`.
     bool hearsTriggersFrom(const ObjectImpl& other) const {
         if (!(hooks_ & HookTriggerEvents)) return false;
@@ -235,11 +237,14 @@ public:
     unsigned hooks_ = 0;      // the hooks any of its behaviours' classes override
     ObjectImpl* parent_ = nullptr;
     std::vector<Slot> behaviours_;  // destroyed first, before the components (see ~ObjectImpl)
+    // Its only behaviour once started (else null): a contact report calls it
+    // without reading the slot array. Kept by slotsChanged.
+    Behaviour* sole_ = nullptr;
     int layer_ = 0;
     int id_;
-    long long syncStep = -1;  // the physics step that last found a moving body in this tree
     alignas(64) Placement local_;
     std::vector<ObjectImpl*> children_;
+    long long syncStep = -1;  // the physics step that last found a moving body in this tree
     alignas(64) std::optional<BodyImpl> body_;
     Runtime& rt_;
 

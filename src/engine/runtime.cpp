@@ -239,7 +239,7 @@ void Runtime::visitSlots(ObjectImpl& o, F& f) {
         auto& slot = o.behaviours_[j];
         if (!slot.b->enabled()) continue;
         if (!slot.started) {
-            startOne(slot);
+            startOne(o, slot);
             if (!o.activeInHierarchy() || !slot.b->enabled()) continue;
         }
         f(*slot.b);
@@ -271,8 +271,9 @@ void Runtime::eachHooked(const std::vector<PassEntry>& entries, F&& f) {
     }
 }
 
-void Runtime::startOne(ObjectImpl::Slot& s) {
+void Runtime::startOne(ObjectImpl& o, ObjectImpl::Slot& s) {
     s.started = true;
+    o.slotsChanged();
     startedSinceLists_ = true;
     s.b->onStart();
 }
@@ -300,7 +301,7 @@ void Runtime::startPending() {
         }
         for (std::size_t j = 0; j < o->behaviours_.size(); ++j) {
             auto& slot = o->behaviours_[j];
-            if (!slot.started && slot.b->enabled() && o->activeInHierarchy()) startOne(slot);
+            if (!slot.started && slot.b->enabled() && o->activeInHierarchy()) startOne(*o, slot);
         }
     }
     // Objects that waited only for their starts would now be visited for nothing.
@@ -425,6 +426,15 @@ void syncTree(ObjectImpl& o, bool parentMoved) {
 
 void Runtime::syncFromBodies(ObjectImpl& o) { syncTree(o, false); }
 
+namespace {
+template <ContactEvent::Kind K>
+void hear(Behaviour& b, bool trigger, const Contact& c) {
+    if constexpr (K == ContactEvent::Begin) trigger ? b.onTriggerEnter(c) : b.onContactBegin(c);
+    else if constexpr (K == ContactEvent::Stay) trigger ? b.onTriggerStay(c) : b.onContactStay(c);
+    else trigger ? b.onTriggerExit(c) : b.onContactEnd(c);
+}
+}  // namespace
+
 template <ContactEvent::Kind K>
 void Runtime::tell(const ContactEvent& e) {
     // The kind is a template argument: the many stays of a step take no branch on it.
@@ -435,14 +445,15 @@ void Runtime::tell(const ContactEvent& e) {
         if (o.behaviours_.empty() || !o.activeInHierarchy()) continue;  // no one to tell
         if (removing_ && o.destroyed) continue;  // only survivors hear a removal
         const Contact c = side == 0 ? Contact{*e.objectB, *e.b, e.bodyB} : Contact{*e.objectA, *e.a, e.bodyA};
+        if (Behaviour* only = o.sole_) {  // most objects: one behaviour, started
+            if (only->enabled()) hear<K>(*only, e.trigger, c);
+            continue;
+        }
         for (std::size_t j = 0; j < o.behaviours_.size(); ++j) {
             auto& slot = o.behaviours_[j];
             // (Asked again after each call: a handler may turn its object off.)
             if (!slot.started || !slot.b->enabled() || (j > 0 && !o.activeInHierarchy())) continue;
-            Behaviour& b = *slot.b;
-            if constexpr (K == ContactEvent::Begin) e.trigger ? b.onTriggerEnter(c) : b.onContactBegin(c);
-            else if constexpr (K == ContactEvent::Stay) e.trigger ? b.onTriggerStay(c) : b.onContactStay(c);
-            else e.trigger ? b.onTriggerExit(c) : b.onContactEnd(c);
+            hear<K>(*slot.b, e.trigger, c);
         }
     }
 }
@@ -598,7 +609,7 @@ bool Runtime::call(ObjectImpl& target, const std::string& className, const std::
     if (!oi) return false;
     for (auto& slot : target.behaviours_) {
         if (ClassRegistry::instance().of(*slot.b) != info) continue;
-        if (!slot.started && target.activeInHierarchy()) startOne(slot);
+        if (!slot.started && target.activeInHierarchy()) startOne(target, slot);
         oi->call(*slot.b, arg);
         return true;
     }

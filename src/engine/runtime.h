@@ -203,7 +203,7 @@ private:
 
     void clearScene();
     void startPending();
-    void startOne(ObjectImpl::Slot& s);
+    void startOne(ObjectImpl& o, ObjectImpl::Slot& s);
     /// A behaviour pass's visit: one behaviour whose class has the pass's
     /// hook, or (behaviour null) every slot of an object some of whose
     /// behaviours wait for their start.
