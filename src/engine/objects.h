@@ -52,11 +52,11 @@ public:
 };
 
 struct ColliderDef {
-    std::string shape;  // "box", "circle", "capsule", "polygon"
-    Vec2 size{1, 1};    // box and capsule: width, height; circle: diameter in x
+    bool trigger = false;  // first: a contact report reads it with the collider's first cache line
+    std::string shape;     // "box", "circle", "capsule", "polygon"
+    Vec2 size{1, 1};       // box and capsule: width, height; circle: diameter in x
     Vec2 offset;
     std::vector<Vec2> points;  // polygon
-    bool trigger = false;
     float friction = 0.4f;
     float bounciness = 0;
     float density = 1;
@@ -69,10 +69,12 @@ public:
     bool isTrigger() const override { return def.trigger; }
     std::string_view shape() const override { return def.shape; }
 
+    // What a contact's begin and end read comes first, in one cache line with def.trigger.
     ObjectImpl& owner_;
-    ColliderDef def;
-    std::vector<b2Fixture*> fixtures;  // a capsule is three fixtures
     std::uint64_t serial = 0;          // its place in the physics world's order of creation; 0 without fixtures
+    std::vector<b2Fixture*> fixtures;  // a capsule is three fixtures
+    Body* reportedBody = nullptr;      // its object's body as handlers see it (Object::body()), set with the fixtures
+    ColliderDef def;
 };
 
 struct SpriteRenderer {

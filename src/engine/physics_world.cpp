@@ -143,6 +143,7 @@ void PhysicsWorld::create(ObjectImpl& o) {
     o.body_->b2 = b;
     for (auto& c : o.colliders_) {
         c->serial = nextSerial_++;
+        c->reportedBody = o.body();
         buildShapes(b, *c, w.scale);
     }
     if (b->GetType() == b2_dynamicBody) {
@@ -164,6 +165,7 @@ void PhysicsWorld::destroy(ObjectImpl& o) {
     for (auto& c : o.colliders_) {
         c->fixtures.clear();
         c->serial = 0;
+        c->reportedBody = nullptr;
     }
 }
 
@@ -300,7 +302,7 @@ void PhysicsWorld::touch(b2Contact* c, int delta) {
             // Whether either side hears a stay at all (behaviours come before bodies, so it holds).
             const bool stays = ((a->owner_.hooks_ | b->owner_.hooks_) & (trigger ? HookTriggerStay : HookContactStay)) != 0;
             // A body wrapper lives as long as its object, and a pair no longer than their bodies.
-            const ContactEvent seen{ContactEvent::Begin, trigger, a, b, &a->owner_, &b->owner_, a->owner_.body(), b->owner_.body()};
+            const ContactEvent seen{ContactEvent::Begin, trigger, a, b, &a->owner_, &b->owner_, a->reportedBody, b->reportedBody};
             const PairState begun{k, seen, 1, true, stays};
             if (p) *p = begun;  // ended earlier in this report
             else touching_.add(begun, !walking_);
