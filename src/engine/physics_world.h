@@ -69,6 +69,17 @@ public:
         // that ends a pair changes its entry.
         std::vector<PairState>& pairs = touching_.inOrder();
         for (std::size_t i = 0, n = pairs.size(); i < n; ++i) {
+            // Telling a pair reads both objects, then a behaviour, each far from
+            // the last: fetching them a few pairs ahead lets the misses overlap.
+            // (Every object of the table is alive while it is walked.)
+            if (i + 8 < n) {
+                __builtin_prefetch(pairs[i + 8].seen.objectA);
+                __builtin_prefetch(pairs[i + 8].seen.objectB);
+            }
+            if (i + 4 < n) {
+                __builtin_prefetch(pairs[i + 4].seen.objectA->sole_);
+                __builtin_prefetch(pairs[i + 4].seen.objectB->sole_);
+            }
             PairState& p = pairs[i];
             if (p.fresh) {
                 p.fresh = false;

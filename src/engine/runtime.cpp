@@ -261,6 +261,15 @@ void Runtime::eachHooked(const std::vector<PassEntry>& entries, F&& f) {
     const std::size_t n = entries.size();  // copies made during the stage wait for the next one
     for (std::size_t i = 0; i < n; ++i) {
         const PassEntry& e = entries[i];
+        // The object, the behaviour, and the object's body and placement (what
+        // hooks read most) lie apart: fetched a few entries ahead, the misses overlap.
+        if (i + 8 < n) {
+            const PassEntry& ahead = entries[i + 8];
+            __builtin_prefetch(ahead.object);
+            __builtin_prefetch(ahead.behaviour);
+            __builtin_prefetch(&ahead.object->body_);
+            __builtin_prefetch(&ahead.object->local_);
+        }
         if (!e.behaviour) {
             visitSlots(*e.object, f);
             continue;
