@@ -148,6 +148,31 @@ TEST(EnginePhysics, APairEndedByAStayHandlerIsStillToldItsStayInThatStep) {
     EXPECT_EQ(box.count("exit sensor"), 1);
 }
 
+// Two handlers in one walk of the stays each turn their own side off: the
+// first one's reports are told at once, in the middle of the walk, and the
+// second pair, ended while it is being told, still keeps its place in the walk
+// (the floor's side of the first pair and the sensor's of the second are off).
+TEST(EnginePhysics, PairsEndedByStayHandlersAfterAnEarlierHandlersReportsStayInTheWalk) {
+    World w("contacts.json");
+    auto& floor = w.get<epcontacts>("floor");
+    auto& box = w.get<epcontacts>("box");
+    w.run(3, kStep);
+    floor.onSeen = [&](const std::string& what) {
+        if (what == "stay box") w.obj("floor").setActive(false);
+    };
+    box.onSeen = [&](const std::string& what) {
+        if (what == "inside sensor") w.obj("sensor").setActive(false);
+    };
+    const std::size_t before = box.seen.size();
+    w.run(1, kStep);
+    std::vector<std::string> told;
+    for (std::size_t i = before; i < box.seen.size(); ++i) told.push_back(box.seen[i].what);
+    EXPECT_EQ(told, (std::vector<std::string>{"end floor", "stay floor", "inside sensor", "exit sensor"}));
+    floor.onSeen = box.onSeen = nullptr;
+    w.run(2, kStep);
+    EXPECT_EQ(box.seen.size(), before + told.size());  // nothing touches the box any more
+}
+
 // Each switch, thrown in mid-contact between frames, ends the contact in the next
 // step (no "stay" in it), leaves the box's other contact alone, and brings the
 // contact back with a new begin when thrown back. A long rest first lets the
