@@ -37,6 +37,12 @@ public:
     void onTriggerStay(const sh::Contact& c) override { note("inside", c); }
     void onTriggerExit(const sh::Contact& c) override { note("exit", c); }
 
+    /// What it was told from its `first` note on, in order.
+    std::vector<std::string> toldSince(std::size_t first) const {
+        std::vector<std::string> out;
+        for (std::size_t i = first; i < seen.size(); ++i) out.push_back(seen[i].what);
+        return out;
+    }
     int count(const std::string& what, int fromFrame = 0) const {
         int n = 0;
         for (const auto& s : seen) n += s.what == what && s.frame >= fromFrame;
@@ -138,8 +144,7 @@ TEST(EnginePhysics, APairEndedByAStayHandlerIsStillToldItsStayInThatStep) {
     };
     const std::size_t before = box.seen.size();
     w.run(1, kStep);
-    std::vector<std::string> told;
-    for (std::size_t i = before; i < box.seen.size(); ++i) told.push_back(box.seen[i].what);
+    const std::vector<std::string> told = box.toldSince(before);
     EXPECT_EQ(told, (std::vector<std::string>{"exit sensor", "stay floor", "inside sensor"}));
     floor.onSeen = nullptr;
     w.run(2, kStep);
@@ -165,8 +170,7 @@ TEST(EnginePhysics, PairsEndedByStayHandlersAfterAnEarlierHandlersReportsStayInT
     };
     const std::size_t before = box.seen.size();
     w.run(1, kStep);
-    std::vector<std::string> told;
-    for (std::size_t i = before; i < box.seen.size(); ++i) told.push_back(box.seen[i].what);
+    const std::vector<std::string> told = box.toldSince(before);
     EXPECT_EQ(told, (std::vector<std::string>{"end floor", "stay floor", "inside sensor", "exit sensor"}));
     floor.onSeen = box.onSeen = nullptr;
     w.run(2, kStep);
