@@ -16,7 +16,7 @@ namespace sh::engine {
 
 namespace {
 
-using json = nlohmann::json;
+using json = ContentJson;
 using Controller = AnimatorController;
 
 // Float frame durations summed over a clip land a hair short of a frame
@@ -194,7 +194,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::load(
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::parse(
-    const nlohmann::json& doc, const std::string& fileNameForErrors) {
+    const ContentJson& doc, const std::string& fileNameForErrors) {
     const Reader r(fileNameForErrors);
     std::shared_ptr<AnimatorController> c(new AnimatorController());
 

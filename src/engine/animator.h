@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "content_json.h"
 #include "platform/components.h"
 #include "platform/services.h"
 
@@ -65,7 +66,7 @@ public:
     static std::shared_ptr<const AnimatorController> load(const std::filesystem::path& file);
     /// Checks an already parsed document. Keys that appear twice in one object
     /// can only be caught by load(), which sees the text.
-    static std::shared_ptr<const AnimatorController> parse(const nlohmann::json& doc,
+    static std::shared_ptr<const AnimatorController> parse(const ContentJson& doc,
                                                            const std::string& fileNameForErrors);
 
     const std::vector<Parameter>& parameters() const { return parameters_; }

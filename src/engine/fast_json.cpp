@@ -14,7 +14,7 @@
 
 namespace sh::engine {
 
-using nlohmann::json;
+using json = ContentJson;
 
 namespace {
 

@@ -11,7 +11,10 @@ namespace sh::engine {
 
 using nlohmann::json;
 
-std::string jsonKind(const json& v) {
+namespace {
+
+template <class Json>
+std::string kindOf(const Json& v) {
     if (v.is_null()) return "null";
     if (v.is_boolean()) return "a bool";
     if (v.is_number_integer() || v.is_number_unsigned()) return "an integer " + v.dump();
@@ -21,18 +24,19 @@ std::string jsonKind(const json& v) {
     return "an object";
 }
 
-namespace {
-
-[[noreturn]] void wrong(const char* expected, const json& v) {
-    throw std::runtime_error(std::string("expected ") + expected + ", got " + jsonKind(v));
+template <class Json>
+[[noreturn]] void wrong(const char* expected, const Json& v) {
+    throw std::runtime_error(std::string("expected ") + expected + ", got " + kindOf(v));
 }
 
-float number(const json& v) {
+template <class Json>
+float number(const Json& v) {
     if (!v.is_number()) wrong("a number", v);
-    return v.get<float>();
+    return v.template get<float>();
 }
 
-Vec3 vec(const json& v, int n) {
+template <class Json>
+Vec3 vec(const Json& v, int n) {
     if (!v.is_array() || (v.size() != std::size_t(n) && !(n == 3 && v.size() == 2))) wrong(n == 2 ? "[x, y]" : "[x, y, z]", v);
     Vec3 r;
     r.x = number(v[0]);
@@ -49,20 +53,19 @@ C* component(ObjectImpl* o, C* (ObjectImpl::*get)(), const char* what) {
     return c;
 }
 
-}  // namespace
-
-FieldValue fieldFromJson(const json& v, std::size_t type, const RefResolver& resolve) {
+template <class Json, class Resolver>
+FieldValue fromJson(const Json& v, std::size_t type, const Resolver& resolve) {
     switch (type) {
         case fieldTypeIndex<bool>():
             if (!v.is_boolean()) wrong("a bool", v);
-            return v.get<bool>();
+            return v.template get<bool>();
         case fieldTypeIndex<int>():
             if (!v.is_number_integer()) wrong("an integer", v);
-            return v.get<int>();
+            return v.template get<int>();
         case fieldTypeIndex<float>(): return number(v);
         case fieldTypeIndex<std::string>():
             if (!v.is_string()) wrong("a text", v);
-            return v.get<std::string>();
+            return v.template get<std::string>();
         case fieldTypeIndex<Vec2>(): {
             Vec3 p = vec(v, 2);
             return Vec2{p.x, p.y};
@@ -70,10 +73,10 @@ FieldValue fieldFromJson(const json& v, std::size_t type, const RefResolver& res
         case fieldTypeIndex<Vec3>(): return vec(v, 3);
         case fieldTypeIndex<SoundClip>():
             if (!v.is_string()) wrong("a sound name", v);
-            return SoundClip{v.get<std::string>()};
+            return SoundClip{v.template get<std::string>()};
         case fieldTypeIndex<Moment>(): {
             if (!v.is_string()) wrong("a moment \"YYYY-MM-DD HH:MM:SS\"", v);
-            auto m = parseMoment(v.get<std::string>());
+            auto m = parseMoment(v.template get<std::string>());
             if (!m) wrong("a moment \"YYYY-MM-DD HH:MM:SS\"", v);
             return *m;
         }
@@ -91,6 +94,18 @@ FieldValue fieldFromJson(const json& v, std::size_t type, const RefResolver& res
         case fieldTypeIndex<Image*>(): return component<Image>(o, &ObjectImpl::image, "image");
         default: throw std::runtime_error("unsupported field type");
     }
+}
+
+}  // namespace
+
+std::string jsonKind(const json& v) { return kindOf(v); }
+std::string jsonKind(const ContentJson& v) { return kindOf(v); }
+
+FieldValue fieldFromJson(const json& v, std::size_t type, const RefResolver& resolve) {
+    return fromJson(v, type, resolve);
+}
+FieldValue fieldFromJson(const ContentJson& v, std::size_t type, const ContentRefResolver& resolve) {
+    return fromJson(v, type, resolve);
 }
 
 namespace {

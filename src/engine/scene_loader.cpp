@@ -24,7 +24,7 @@
 
 namespace sh::engine {
 
-using nlohmann::json;
+using json = ContentJson;
 namespace fs = std::filesystem;
 
 namespace {

@@ -11,7 +11,7 @@
 
 namespace sh::engine {
 
-using nlohmann::json;
+using json = ContentJson;
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content_json.h"
+
 namespace sh::engine {
 
 class AnimatorController;
@@ -15,7 +17,7 @@ class AnimatorController;
 /// Reads a JSON content file into `bytes` and returns its parse, made now or
 /// taken from an earlier read of the same bytes. Throws LoadError naming the
 /// file when it cannot be read or is not JSON.
-std::shared_ptr<const nlohmann::json> parsedContentFile(const std::filesystem::path& file, std::string& bytes);
+std::shared_ptr<const ContentJson> parsedContentFile(const std::filesystem::path& file, std::string& bytes);
 
 /// The controller in `file`, checked as AnimatorController::load checks it
 /// (and throwing its errors), parsed once while the file's bytes stay the same.

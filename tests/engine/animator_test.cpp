@@ -16,7 +16,7 @@ namespace {
 using sh::engine::AnimatorController;
 using sh::engine::AnimatorImpl;
 using sh::engine::LoadError;
-using nlohmann::json;
+using json = sh::engine::ContentJson;
 
 class LinesLog : public sh::Log {
 public:

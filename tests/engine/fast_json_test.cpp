@@ -9,12 +9,12 @@
 #include <sstream>
 #include <string>
 
-using nlohmann::json;
+using json = sh::engine::ContentJson;
 using sh::engine::parseJsonFast;
 
 namespace {
 
-// What nlohmann's parser makes of the text, or nothing when it refuses it.
+// What the library's parser makes of the text, or nothing when it refuses it.
 std::optional<json> reference(const std::string& text) {
     try {
         return json::parse(text);
