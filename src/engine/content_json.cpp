@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SH_POOL_POISON 1
@@ -68,6 +69,7 @@ void shelve(Block* (&lists)[kClasses], char* from, char* to) {
 struct Spare {
     std::mutex mutex;
     Block* lists[kClasses] = {};
+    std::vector<void*> chunks;  // every chunk, kept: what leak checkers see the pool hold
 };
 Spare& spare() {
     static Spare* s = new Spare;
@@ -103,16 +105,15 @@ void* carve(Local& l, std::size_t c) {
     (void)atExit;
     const std::size_t size = sizeOf(c);
     if (std::size_t(l.end - l.next) < size) {
-        {
-            std::lock_guard<std::mutex> hold(spare().mutex);
-            if (spare().lists[c]) {
-                std::swap(l.lists[c], spare().lists[c]);
-                return pop(l.lists[c], c);
-            }
+        std::lock_guard<std::mutex> hold(spare().mutex);
+        if (spare().lists[c]) {
+            std::swap(l.lists[c], spare().lists[c]);
+            return pop(l.lists[c], c);
         }
         shelve(l.lists, l.next, l.end);
         l.next = static_cast<char*>(::operator new(kChunk));
         l.end = l.next + kChunk;
+        spare().chunks.push_back(l.next);
     }
     void* b = l.next;
     l.next += size;

@@ -82,10 +82,9 @@ private:
             if (p_ == end_ || *p_ != ':') return false;
             ++p_;
             space();
-            json v;
-            if (!value(v, depth)) return false;
             // A key given twice keeps its last value there; that parser decides it.
-            if (!members.emplace(std::move(key), std::move(v)).second) return false;
+            const auto [member, fresh] = members.try_emplace(std::move(key));
+            if (!fresh || !value(member->second, depth)) return false;
             const Next next = afterItem('}');
             if (next == Next::Item) continue;
             return next == Next::Closed;
