@@ -149,6 +149,12 @@ public:
 private:
     static std::string where(const Entry& e) { return "object '" + e.fullId + "'"; }
 
+    bool fileThere(const fs::path& p) {
+        const auto [it, fresh] = there_.try_emplace(p.string(), false);
+        if (fresh) it->second = isFile(p);
+        return it->second;
+    }
+
     [[noreturn]] void fail(const Entry& e, const std::string& place, const std::string& problem) {
         throw LoadError(e.file, where(e) + (place.empty() ? "" : ", " + place), problem);
     }
@@ -264,10 +270,11 @@ private:
             throw LoadError(file, at, "a prefab instance needs an \"id\"");
         const std::string pfile = d["prefab"].get<std::string>();
         const fs::path path = rt_.contentDir() / pfile;
-        if (!isFile(path))
+        if (!fileThere(path))
             throw LoadError(file, at + " (" + d["id"].get<std::string>() + ")", "no prefab '" + pfile + "' in content");
-        parsed_.push_back(readJson(rt_, path));
-        const json& doc = *parsed_.back();
+        auto& parsed = parsed_[path.string()];
+        if (!parsed) parsed = readJson(rt_, path);
+        const json& doc = *parsed;
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].empty())
             throw LoadError(path.string(), "", "expected an object with a non-empty \"objects\" array");
         // The prefab's objects as parsed, shared; the instance's changes go to
@@ -522,7 +529,7 @@ private:
         if (e.key[kAnimator]) {
             const std::string file = get<std::string>(e, e.key[kAnimator], "animator", std::string(), "");
             // A missing controller is this object's fault; a bad one names its own file.
-            if (!isFile(content / file))
+            if (!fileThere(content / file))
                 fail(e, "'animator'", "no animator controller '" + file + "' in content");
             std::shared_ptr<const AnimatorController> ctl = rt_.controller(file);
             o.animatorFile = file;
@@ -601,7 +608,7 @@ private:
         }
         if (v.is_object() && v.size() == 1 && v.contains("prefab") && v["prefab"].is_string()) {
             const std::string pfile = v["prefab"].get<std::string>();
-            if (!isFile(rt_.contentDir() / pfile))
+            if (!fileThere(rt_.contentDir() / pfile))
                 throw std::runtime_error("no prefab '" + pfile + "' in content");
             return &rt_.prefabTemplate(pfile);
         }
@@ -683,7 +690,9 @@ private:
     Runtime& rt_;
     bool templates_;
     std::vector<Entry> entries_;
-    std::vector<std::shared_ptr<const json>> parsed_;  // the prefabs' parses, shared
+    // The prefabs' parses, shared, by file: one read of a prefab however many instances it has.
+    std::unordered_map<std::string, std::shared_ptr<const json>> parsed_;
+    std::unordered_map<std::string, bool> there_;  // whether a content file is there, asked once a load
     std::vector<std::unique_ptr<json>> docs_;          // objects a prefab instance changed, copied
     std::unordered_set<std::string> ids_;
     std::unordered_map<std::string, ObjectImpl*> objects_;
