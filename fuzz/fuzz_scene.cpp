@@ -12,7 +12,9 @@
 
 namespace {
 
-bool sameKinds(const nlohmann::json& a, const nlohmann::json& b) {
+using sh::engine::ContentJson;
+
+bool sameKinds(const ContentJson& a, const ContentJson& b) {
     if (a.type() != b.type() || a.size() != b.size()) return false;
     if (a.is_object()) {
         for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
@@ -29,12 +31,12 @@ bool sameKinds(const nlohmann::json& a, const nlohmann::json& b) {
 
 void quickReaderAgrees(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    nlohmann::json fast;
+    ContentJson fast;
     if (!sh::engine::parseJsonFast(text, fast)) return;
-    nlohmann::json library;
+    ContentJson library;
     try {
-        library = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception&) {
+        library = ContentJson::parse(text);
+    } catch (const ContentJson::exception&) {
         __builtin_trap();  // the quick reader took text the library refuses
     }
     if (!sameKinds(fast, library)) __builtin_trap();
