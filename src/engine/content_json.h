@@ -8,6 +8,7 @@
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sh::engine {
@@ -39,7 +40,25 @@ struct PoolAllocator {
     bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
 };
 
-using ContentJson = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t,
+/// Orders member names as std::less<> does (byte by byte, as unsigned), with
+/// no library call per comparison: names are short and mostly differ early,
+/// and a load compares them some fifty thousand times.
+struct KeyLess {
+    using is_transparent = void;
+    static bool less(std::string_view a, std::string_view b) noexcept {
+        const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        return a.size() < b.size();
+    }
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return less(a, b); }
+};
+
+/// A document object's members: the library's map with the order above.
+template <class K, class V, class... Unused>
+using ContentObject = std::map<K, V, KeyLess, PoolAllocator<std::pair<const K, V>>>;
+
+using ContentJson = nlohmann::basic_json<ContentObject, std::vector, std::string, bool, std::int64_t, std::uint64_t,
                                          double, PoolAllocator>;
 
 }  // namespace sh::engine
