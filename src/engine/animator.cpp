@@ -332,17 +332,21 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(
         }
     }
 
-    c->candidates_.assign(c->states_.size(), {});
-    for (std::size_t s = 0; s < c->states_.size(); ++s) {
+    c->sortCandidates();
+    return c;
+}
+
+void AnimatorController::sortCandidates() {
+    candidates_.assign(states_.size(), {});
+    for (std::size_t s = 0; s < states_.size(); ++s) {
         for (int pass = 0; pass < 2; ++pass) {
-            for (std::size_t i = 0; i < c->transitions_.size(); ++i) {
-                const int from = c->transitions_[i].from;
+            for (std::size_t i = 0; i < transitions_.size(); ++i) {
+                const int from = transitions_[i].from;
                 if (pass == 0 ? from == AnyState : from == static_cast<int>(s))
-                    c->candidates_[s].push_back(static_cast<int>(i));
+                    candidates_[s].push_back(static_cast<int>(i));
             }
         }
     }
-    return c;
 }
 
 AnimatorController::AnimatorController() {

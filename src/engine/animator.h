@@ -30,6 +30,7 @@ public:
         std::string name;
         ParameterType type = ParameterType::Bool;
         bool defaultValue = false;  // always false for a trigger
+        bool operator==(const Parameter&) const = default;
     };
 
     struct Clip {
@@ -38,16 +39,19 @@ public:
         float fps = 0;                    // always > 0
         bool loop = false;
         float duration() const { return static_cast<float>(frames.size()) / fps; }
+        bool operator==(const Clip&) const = default;
     };
 
     struct State {
         std::string name;
         int clip = 0;  // index into clips()
+        bool operator==(const State&) const = default;
     };
 
     struct Condition {
         int parameter = 0;  // index into parameters()
         bool is = true;     // ignored for a trigger: met while it is set
+        bool operator==(const Condition&) const = default;
     };
 
     static constexpr int AnyState = -1;
@@ -58,6 +62,7 @@ public:
         std::vector<Condition> when;
         bool atEnd = false;
         bool reenter = false;  // only for AnyState transitions
+        bool operator==(const Transition&) const = default;
     };
 
     /// Reads and checks a controller file; throws LoadError naming the file and
@@ -67,6 +72,17 @@ public:
     /// can only be caught by load(), which sees the text.
     static std::shared_ptr<const AnimatorController> parse(const ContentJson& doc,
                                                            const std::string& fileNameForErrors);
+    /// The controller straight from a file's text, with no document built:
+    /// what parse() gives for text it takes, or null for anything it does
+    /// not take (or that this quick reading leaves to it: escapes, the parts
+    /// out of their usual order, a key twice), whose problem parse() names.
+    static std::shared_ptr<const AnimatorController> fromText(std::string_view text);
+
+    /// The same parameters, clips, states and transitions.
+    bool sameRules(const AnimatorController& other) const {
+        return parameters_ == other.parameters_ && clips_ == other.clips_ && states_ == other.states_ &&
+               transitions_ == other.transitions_;
+    }
 
     const std::vector<Parameter>& parameters() const { return parameters_; }
     const std::vector<Clip>& clips() const { return clips_; }
@@ -88,6 +104,8 @@ public:
 
 private:
     AnimatorController();
+    /// Fills candidates_ once the states and transitions are read.
+    void sortCandidates();
 
     std::uint64_t id_;
     std::vector<Parameter> parameters_;

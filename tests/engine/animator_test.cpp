@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -351,6 +353,8 @@ TEST(AnimatorLoad, ReadsAFile) {
 }
 
 void expectLoadError(const std::string& name, const std::string& text, const std::string& fragment) {
+    // The quick reading a level load tries first takes none of it.
+    EXPECT_EQ(AnimatorController::fromText(text), nullptr) << name;
     const std::string path = writeTemp(name, text);
     try {
         AnimatorController::load(path);
@@ -465,6 +469,47 @@ TEST(AnimatorLoad, BadTextNamesThePlace) {
         ADD_FAILURE() << "loaded a missing file";
     } catch (const LoadError& e) {
         EXPECT_EQ(std::string(e.what()), missing + ": cannot open the file");
+    }
+}
+
+// What a level load reads first: the controller straight from its text.
+TEST(AnimatorQuickRead, GivesWhatTheDocumentGives) {
+    std::vector<std::pair<std::string, std::string>> texts = {{"rabbit", kRabbit}};
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(SH_CONTENT_DIR) / "animators")) {
+        std::ifstream in(e.path(), std::ios::binary);
+        texts.emplace_back(e.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    // The same rules in other spellings: members in another order, parameters
+    // and clips out of name order, fractions and exponents, no spaces.
+    texts.emplace_back("respelt", R"({"parameters":{"z":{"default":false,"type":"bool"},"a":{"type":"trigger"}},)"
+                                  R"("clips":{"y":{"loop":false,"fps":2.5e1,"frames":["b"]},"x":{"fps":0.125,"frames":["a","a"]}},)"
+                                  R"("states":[{"clip":"y","name":"s"},{"clip":"x","name":"t"}],)"
+                                  R"("transitions":[{"when":[{"is":true,"param":"z"},{"param":"a"}],"to":"t","from":"s"},)"
+                                  R"({"reenter":true,"atEnd":true,"when":[],"to":"s","from":"any"}]})");
+    for (const auto& [name, text] : texts) {
+        const auto quick = AnimatorController::fromText(text);
+        ASSERT_NE(quick, nullptr) << name;
+        const auto slow = controllerFrom(text);
+        EXPECT_TRUE(quick->sameRules(*slow)) << name;
+        for (const auto& s : slow->states()) EXPECT_EQ(quick->stateIndex(s.name), slow->stateIndex(s.name)) << name;
+        for (const auto& p : slow->parameters())
+            EXPECT_EQ(quick->parameterIndex(p.name), slow->parameterIndex(p.name)) << name;
+        for (std::size_t s = 0; s < slow->states().size(); ++s)
+            EXPECT_EQ(quick->candidates(int(s)), slow->candidates(int(s))) << name;
+    }
+}
+
+TEST(AnimatorQuickRead, LeavesToTheDocumentWhatItIsNotSureOf) {
+    // Each is a good controller that the quick reading hands on: an escape,
+    // the parts out of their usual order, a letter beyond ASCII.
+    const char* const texts[] = {
+        R"({"clips": {"a": {"frames": ["x\u0041"], "fps": 1}}, "states": [{"name": "s", "clip": "a"}]})",
+        R"({"states": [{"name": "s", "clip": "a"}], "clips": {"a": {"frames": ["x"], "fps": 1}}})",
+        "{\"clips\": {\"a\": {\"frames\": [\"\xC3\xA9\"], \"fps\": 1}}, \"states\": [{\"name\": \"s\", \"clip\": \"a\"}]}",
+    };
+    for (const char* text : texts) {
+        EXPECT_EQ(AnimatorController::fromText(text), nullptr) << text;
+        EXPECT_NO_THROW(controllerFrom(text)) << text;
     }
 }
 
