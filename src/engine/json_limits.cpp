@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -46,8 +47,9 @@ const char* kindOf(mode_t mode) {
 }  // namespace
 
 bool readRegularFile(const std::string& path, std::string& text, std::string& error, bool& missing,
-                     std::size_t limit) {
+                     std::size_t limit, bool* notRegular) {
     missing = false;
+    if (notRegular) *notRegular = false;
     text.clear();
     // Non-blocking, so a FIFO without a writer cannot stop the open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -56,41 +58,36 @@ bool readRegularFile(const std::string& path, std::string& text, std::string& er
         error = missing ? "no such file" : std::strerror(errno);
         return false;
     }
+    auto fail = [&](std::string why) {
+        error = std::move(why);
+        ::close(fd);
+        text.clear();
+        return false;
+    };
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        error = std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
+    if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
     if (!S_ISREG(st.st_mode)) {
-        error = std::string("it is ") + kindOf(st.st_mode);
-        ::close(fd);
-        return false;
+        if (notRegular) *notRegular = true;
+        return fail(std::string("it is ") + kindOf(st.st_mode));
     }
-    if (std::size_t(st.st_size) > limit) {
-        error = "it is larger than " + std::to_string(limit >> 20) + " MiB";
-        ::close(fd);
-        return false;
-    }
-    text.reserve(std::size_t(st.st_size));
-    char buf[65536];
+    const std::string tooLarge = "it is larger than " + std::to_string(limit >> 20) + " MiB";
+    if (std::size_t(st.st_size) > limit) return fail(tooLarge);
+    // Room for one byte more than its size: a read that comes back short has
+    // reached the end, so a file that keeps its size takes a single read.
+    text.resize(std::size_t(st.st_size) + 1);
+    std::size_t have = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0) break;
+        const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = std::strerror(errno);
-            ::close(fd);
-            return false;
+            return fail(std::strerror(errno));
         }
-        text.append(buf, std::size_t(n));
-        if (text.size() > limit) {  // it grew while being read
-            error = "it is larger than " + std::to_string(limit >> 20) + " MiB";
-            ::close(fd);
-            text.clear();
-            return false;
-        }
+        have += std::size_t(n);
+        if (have > limit) return fail(tooLarge);  // it grew while being read
+        if (n == 0 || have < text.size()) break;
+        text.resize(std::min(text.size() * 2, limit + 1));  // it grew: read on
     }
+    text.resize(have);
     ::close(fd);
     return true;
 }

@@ -19,8 +19,9 @@ std::string nestingProblem(std::string_view text, int maxDepth = kMaxJsonDepth);
 
 /// Reads a regular file whole, without blocking on FIFOs or devices and at
 /// most `limit` bytes. Empty with `error` set when it cannot; `missing` when
-/// the file (or its folder) does not exist.
+/// the file (or its folder) does not exist; `*notRegular`, when given, when it
+/// is there but not a regular file (a folder, a FIFO...).
 bool readRegularFile(const std::string& path, std::string& text, std::string& error, bool& missing,
-                     std::size_t limit = kMaxFileBytes);
+                     std::size_t limit = kMaxFileBytes, bool* notRegular = nullptr);
 
 }  // namespace sh::engine

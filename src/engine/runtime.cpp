@@ -115,8 +115,12 @@ void Runtime::loadSceneNow(int buildIndex) {
     const std::filesystem::path listFile = named ? config_.buildList : config_.contentDir / "build.json";
     // Read on every load, parsed again only when its bytes change.
     std::string bytes;
-    if (!readFileBytes(listFile, bytes) || bytes != buildListBytes_ || listFile != buildListFile_) {
-        buildList_ = readBuildListFile(listFile);
+    if (!readFileBytes(listFile, bytes)) {
+        buildList_ = readBuildListFile(listFile);  // names what is wrong with it
+        buildListFile_ = listFile;
+        buildListBytes_.clear();
+    } else if (bytes != buildListBytes_ || listFile != buildListFile_) {
+        buildList_ = readBuildListText(listFile, bytes);
         buildListFile_ = listFile;
         buildListBytes_ = std::move(bytes);
     }
@@ -165,15 +169,15 @@ ObjectImpl& Runtime::newObject(bool asTemplate) {
     return o;
 }
 
-std::shared_ptr<const AnimatorController> Runtime::controller(const std::string& file) {
-    auto& c = controllers_[file];
-    if (c) return c;
-    auto loaded = sharedController(config_.contentDir / file);
+std::shared_ptr<const AnimatorController> Runtime::controller(const std::string& file, bool orNull) {
+    if (auto kept = controllers_.find(file); kept != controllers_.end()) return kept->second;
+    auto loaded = orNull ? sharedControllerIfThere(config_.contentDir / file) : sharedController(config_.contentDir / file);
+    if (!loaded) return nullptr;
     // Checked once per controller in each runtime, not once per object that uses it.
     for (const auto& s : loaded->spriteNames())
         if (!hasSprite(s))
             throw LoadError((config_.contentDir / file).string(), "", "no sprite '" + s + "' in content/sprites");
-    return c = loaded;
+    return controllers_[file] = loaded;
 }
 
 ObjectImpl& Runtime::prefabTemplate(const std::string& file) {

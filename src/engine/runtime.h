@@ -174,7 +174,10 @@ public:
     // Building scenes (the loader).
     ObjectImpl& newObject(bool asTemplate);
     void addToPhysics(ObjectImpl& o) { physics_->create(o); }
-    std::shared_ptr<const AnimatorController> controller(const std::string& file);
+    /// The controller in content/`file`, read once per runtime. With `orNull`,
+    /// null instead of an error when no such file is there.
+    std::shared_ptr<const AnimatorController> controller(const std::string& file, bool orNull = false);
+    bool keepsController(const std::string& file) const { return controllers_.count(file) != 0; }
     ObjectImpl& prefabTemplate(const std::string& file);
     /// The loader read this content file, these bytes, while building the scene.
     void noteSource(const std::filesystem::path& file, std::string bytes);

@@ -31,11 +31,12 @@ namespace {
 
 constexpr float kSmallestCollider = 0.001f;
 
-// A content file's parse; the load notes the bytes it was built from.
-std::shared_ptr<const json> readJson(Runtime& rt, const fs::path& file) {
+// A content file's parse; the load notes the bytes it was built from. With
+// `orNull`, null when the file is not there.
+std::shared_ptr<const json> readJson(Runtime& rt, const fs::path& file, bool orNull = false) {
     std::string bytes;
-    auto doc = parsedContentFile(file, bytes);
-    rt.noteSource(file, std::move(bytes));
+    auto doc = orNull ? parsedContentFileIfThere(file, bytes) : parsedContentFile(file, bytes);
+    if (doc) rt.noteSource(file, std::move(bytes));
     return doc;
 }
 
@@ -270,10 +271,10 @@ private:
             throw LoadError(file, at, "a prefab instance needs an \"id\"");
         const std::string pfile = d["prefab"].get<std::string>();
         const fs::path path = rt_.contentDir() / pfile;
-        if (!fileThere(path))
-            throw LoadError(file, at + " (" + d["id"].get<std::string>() + ")", "no prefab '" + pfile + "' in content");
         auto& parsed = parsed_[path.string()];
-        if (!parsed) parsed = readJson(rt_, path);
+        if (!parsed) parsed = readJson(rt_, path, true);
+        if (!parsed)
+            throw LoadError(file, at + " (" + d["id"].get<std::string>() + ")", "no prefab '" + pfile + "' in content");
         const json& doc = *parsed;
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].empty())
             throw LoadError(path.string(), "", "expected an object with a non-empty \"objects\" array");
@@ -529,9 +530,16 @@ private:
         if (e.key[kAnimator]) {
             const std::string file = get<std::string>(e, e.key[kAnimator], "animator", std::string(), "");
             // A missing controller is this object's fault; a bad one names its own file.
-            if (!fileThere(content / file))
-                fail(e, "'animator'", "no animator controller '" + file + "' in content");
-            std::shared_ptr<const AnimatorController> ctl = rt_.controller(file);
+            const fs::path path = content / file;
+            const auto [seen, fresh] = there_.try_emplace(path.string(), false);
+            std::shared_ptr<const AnimatorController> ctl;
+            if (fresh) {
+                // The first read of a controller in this runtime says whether it is there.
+                if (!rt_.keepsController(file)) ctl = rt_.controller(file, true);
+                seen->second = ctl || isFile(path);
+            }
+            if (!seen->second) fail(e, "'animator'", "no animator controller '" + file + "' in content");
+            if (!ctl) ctl = rt_.controller(file);
             o.animatorFile = file;
             o.animator_ = std::make_unique<AnimatorProxy>(rt_, o, std::make_unique<AnimatorImpl>(ctl, rt_.log(), o.name_));
         }
@@ -709,10 +717,9 @@ std::map<int, std::string> readBuildList(const fs::path& contentDir) {
     return readBuildListFile(contentDir / "build.json");
 }
 
-std::map<int, std::string> readBuildListFile(const fs::path& file) {
-    std::string bytes;
-    const auto parsed = parsedContentFile(file, bytes);
-    const json& doc = *parsed;
+namespace {
+
+std::map<int, std::string> buildListOf(const fs::path& file, const json& doc) {
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_object())
         throw LoadError(file.string(), "", "expected {\"scenes\": {\"0\": \"scenes/....json\", ...}}");
     std::map<int, std::string> out;
@@ -729,6 +736,17 @@ std::map<int, std::string> readBuildListFile(const fs::path& file) {
         out[index] = it->get<std::string>();
     }
     return out;
+}
+
+}  // namespace
+
+std::map<int, std::string> readBuildListFile(const fs::path& file) {
+    std::string bytes;
+    return buildListOf(file, *parsedContentFile(file, bytes));
+}
+
+std::map<int, std::string> readBuildListText(const fs::path& file, const std::string& bytes) {
+    return buildListOf(file, *parsedContentText(file, bytes));
 }
 
 namespace {

@@ -17,6 +17,8 @@ bool assetExists(const std::filesystem::path& contentDir, const std::string& fol
 std::map<int, std::string> readBuildList(const std::filesystem::path& contentDir);
 /// The same for any build list file.
 std::map<int, std::string> readBuildListFile(const std::filesystem::path& file);
+/// The same for a build list's bytes, already read from `file`.
+std::map<int, std::string> readBuildListText(const std::filesystem::path& file, const std::string& bytes);
 
 /// Builds the objects of a scene file into the runtime's (empty) scene.
 void loadSceneFile(Runtime& rt, const std::filesystem::path& file);

@@ -67,12 +67,26 @@ Shared<AnimatorController>& controllers() {
 
 }  // namespace
 
-std::shared_ptr<const json> parsedContentFile(const std::filesystem::path& file, std::string& bytes) {
-    const std::string name = file.string();
+namespace {
+
+/// Whether a look-up finds a regular file there. Any failure (a name too
+/// long, a folder that may not be entered) is not there.
+bool looksRegular(const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(name, ec);
+}
+
+/// Reads `name` into `bytes`; false when it is not there, a LoadError for
+/// any other failure. With `orThrow`, not being there is an error too.
+bool readContent(const std::string& name, std::string& bytes, bool orThrow) {
     std::string error;
-    bool missing = false;
-    if (!readRegularFile(name, bytes, error, missing))
-        throw LoadError(name, "", missing ? "cannot open the file" : "cannot open the file: " + error);
+    bool missing = false, notRegular = false;
+    if (readRegularFile(name, bytes, error, missing, kMaxFileBytes, &notRegular)) return true;
+    if (!orThrow && (missing || notRegular || !looksRegular(name))) return false;
+    throw LoadError(name, "", missing ? "cannot open the file" : "cannot open the file: " + error);
+}
+
+std::shared_ptr<const json> parseContent(const std::string& name, const std::string& bytes) {
     if (auto doc = documents().find(name, bytes)) return doc;
     auto doc = std::make_shared<json>();
     if (!parseJsonFast(bytes, *doc)) {
@@ -89,12 +103,13 @@ std::shared_ptr<const json> parsedContentFile(const std::filesystem::path& file,
     return doc;
 }
 
-std::shared_ptr<const AnimatorController> sharedController(const std::filesystem::path& file) {
-    const std::string name = file.string();
-    std::string bytes, error;
-    bool missing = false;
-    if (!readRegularFile(name, bytes, error, missing)) return AnimatorController::load(file);  // its own error
+std::shared_ptr<const AnimatorController> controllerOf(const std::filesystem::path& file, const std::string& name,
+                                                       const std::string& bytes) {
     if (auto c = controllers().find(name, bytes)) return c;
+    if (auto c = AnimatorController::fromText(bytes)) {
+        controllers().put(name, bytes, c);
+        return c;
+    }
     json doc;
     if (!parseJsonFast(bytes, doc, kMaxJsonDepth)) return AnimatorController::load(file);  // reads it again, for its messages
     // What load() does with text that has no duplicate key and no nesting beyond its limit.
@@ -102,6 +117,41 @@ std::shared_ptr<const AnimatorController> sharedController(const std::filesystem
     dismantleJson(doc);
     controllers().put(name, bytes, c);
     return c;
+}
+
+}  // namespace
+
+std::shared_ptr<const json> parsedContentFile(const std::filesystem::path& file, std::string& bytes) {
+    const std::string name = file.string();
+    readContent(name, bytes, true);
+    return parseContent(name, bytes);
+}
+
+std::shared_ptr<const json> parsedContentText(const std::filesystem::path& file, const std::string& bytes) {
+    return parseContent(file.string(), bytes);
+}
+
+std::shared_ptr<const json> parsedContentFileIfThere(const std::filesystem::path& file, std::string& bytes) {
+    const std::string name = file.string();
+    if (!readContent(name, bytes, false)) return nullptr;
+    return parseContent(name, bytes);
+}
+
+std::shared_ptr<const AnimatorController> sharedController(const std::filesystem::path& file) {
+    const std::string name = file.string();
+    std::string bytes, error;
+    bool missing = false;
+    if (!readRegularFile(name, bytes, error, missing)) return AnimatorController::load(file);  // its own error
+    return controllerOf(file, name, bytes);
+}
+
+std::shared_ptr<const AnimatorController> sharedControllerIfThere(const std::filesystem::path& file) {
+    const std::string name = file.string();
+    std::string bytes, error;
+    bool missing = false, notRegular = false;
+    if (!readRegularFile(name, bytes, error, missing, kMaxFileBytes, &notRegular))
+        return missing || notRegular || !looksRegular(name) ? nullptr : AnimatorController::load(file);  // its own error
+    return controllerOf(file, name, bytes);
 }
 
 void dropSharedParses() {
