@@ -108,12 +108,21 @@ constexpr std::string_view kObjectKeys[kKeyCount] = {
     "animator", "audio", "camera", "canvas", "rect", "raycast", "button", "text", "image", "pointerDown",
     "pointerUp", "behaviours", "comment", "children", "parent"};
 
+/// kObjectKeys in name order, for a binary search: a level's load looks up
+/// some fifteen hundred keys.
+constexpr auto kSortedKeys = [] {
+    std::array<std::pair<std::string_view, Key>, kKeyCount> t{};
+    for (int i = 0; i < kKeyCount; ++i) t[std::size_t(i)] = {kObjectKeys[i], Key(i)};
+    std::sort(t.begin(), t.end());
+    return t;
+}();
+
 /// One object definition after prefabs are expanded.
 struct Entry {
     const json* def;  // in the scene's document or in the prefab instance's copy; "children" and "parent" read already
     std::string fullId;  // unique in the scene: "instance/inner" for prefab parts
     std::string prefix;  // how references written in its file are qualified
-    std::string file;    // the file it was written in
+    const std::string* file = nullptr;  // the file it was written in: a string the Builder outlives
     std::string parentRef;  // full id of the parent, or empty
     bool parentQualified = true;
     std::array<const json*, kKeyCount> key{};  // the definition's value of each key, or null
@@ -157,7 +166,7 @@ private:
     }
 
     [[noreturn]] void fail(const Entry& e, const std::string& place, const std::string& problem) {
-        throw LoadError(e.file, where(e) + (place.empty() ? "" : ", " + place), problem);
+        throw LoadError(*e.file, where(e) + (place.empty() ? "" : ", " + place), problem);
     }
 
     void expand(const json& list, const std::string& prefix, const std::string& file, const std::string& parent,
@@ -192,7 +201,7 @@ private:
             if (id.empty()) throw LoadError(file, itemPlace(i), "an object needs an \"id\" or a \"name\"");
             e.fullId = prefix + id;
             e.prefix = prefix;
-            e.file = file;
+            e.file = &file;
             e.def = &d;
             if (const json* p = findMember(d, "parent")) {
                 if (!p->is_string()) throw LoadError(file, where(e), "\"parent\" must be an object id");
@@ -271,7 +280,10 @@ private:
             throw LoadError(file, at, "a prefab instance needs an \"id\"");
         const std::string pfile = d["prefab"].get<std::string>();
         const fs::path path = rt_.contentDir() / pfile;
-        auto& parsed = parsed_[path.string()];
+        // Its entry's name stays while the load lasts: the entries name their file with it.
+        const auto seen = parsed_.try_emplace(path.string()).first;
+        const std::string& pathName = seen->first;
+        auto& parsed = seen->second;
         if (!parsed) parsed = readJson(rt_, path, true);
         if (!parsed)
             throw LoadError(file, at + " (" + d["id"].get<std::string>() + ")", "no prefab '" + pfile + "' in content");
@@ -290,8 +302,11 @@ private:
             }
             return *mine[i];
         };
-        json root = d;
-        for (const char* k : {"prefab", "id", "override", "parent"}) root.erase(k);
+        // The instance's own changes to the prefab's root: its other keys.
+        json root = json::object();
+        for (const auto& [key, value] : d.get_ref<const json::object_t&>())
+            if (key != "prefab" && key != "id" && key != "override" && key != "parent")
+                root.get_ref<json::object_t&>().emplace(key, value);
         if (!root.empty()) mergeInto(changed(0), root);
         if (d.contains("override")) {
             if (!d["override"].is_object()) throw LoadError(file, at, "\"override\" must map ids to changes");
@@ -317,7 +332,7 @@ private:
         }
         const std::size_t first = entries_.size();
         if (depth + 1 > 16) throw LoadError(path.string(), "", "prefabs nest too deep (a prefab includes itself?)");
-        expandItems(objs, prefix + d["id"].get<std::string>() + "/", path.string(), p, depth + 1);
+        expandItems(objs, prefix + d["id"].get<std::string>() + "/", pathName, p, depth + 1);
         if (!qualified && first < entries_.size()) {
             entries_[first].parentRef = prefix + p;
             entries_[first].parentQualified = true;
@@ -415,9 +430,10 @@ private:
     void readKeys(Entry& e) {
         if (!e.def->is_object()) fail(e, "", "expected an object, got " + jsonKind(*e.def));
         for (const auto& [key, value] : e.def->get_ref<const json::object_t&>()) {
-            const auto* k = std::find(std::begin(kObjectKeys), std::end(kObjectKeys), std::string_view(key));
-            if (k == std::end(kObjectKeys)) fail(e, "", "unknown key '" + key + "'");
-            e.key[std::size_t(k - std::begin(kObjectKeys))] = &value;
+            const auto k = std::lower_bound(kSortedKeys.begin(), kSortedKeys.end(), key,
+                                            [](const auto& a, const std::string& b) { return KeyLess::less(a.first, b); });
+            if (k == kSortedKeys.end() || k->first != key) fail(e, "", "unknown key '" + key + "'");
+            e.key[k->second] = &value;
         }
     }
 
