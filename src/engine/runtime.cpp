@@ -61,37 +61,42 @@ void Runtime::noteSource(const std::filesystem::path& file, std::string bytes) {
 }
 
 bool Runtime::hasSprite(const std::string& name) {
-    auto [it, fresh] = assetsFound_.try_emplace("s:" + name, false);
-    if (!fresh) return it->second;
+    if (const auto known = spritesFound_.find(name); known != spritesFound_.end()) return known->second;
     if (!spritesListed_) {
         // One listing of the folder instead of a file-system lookup per sprite.
         spritesListed_ = true;
-        spriteFiles_.clear();
+        spritePngs_.clear();
         const std::string dir = (config_.contentDir / "sprites").string();
         if (DIR* d = ::opendir(dir.c_str())) {
             errno = 0;
-            while (const dirent* f = ::readdir(d)) spriteFiles_.emplace(f->d_name, f->d_type == DT_REG);
+            while (const dirent* f = ::readdir(d)) {
+                const std::string_view file = f->d_name;
+                if (file.size() >= 4 && file.substr(file.size() - 4) == ".png")
+                    spritePngs_.emplace(file.substr(0, file.size() - 4), f->d_type == DT_REG);
+            }
             spritesComplete_ = errno == 0;
             ::closedir(d);
         } else {
             spritesComplete_ = false;
         }
     }
-    const auto listed = name.find('/') == std::string::npos && name.find("..") == std::string::npos
-                            ? spriteFiles_.find(name + ".png")
-                            : spriteFiles_.end();
-    if (listed != spriteFiles_.end() && listed->second) it->second = true;  // a regular file
-    else if (listed == spriteFiles_.end() && spritesComplete_ && !name.empty() && name.find('/') == std::string::npos)
-        it->second = false;  // not in the folder
+    const bool plain = name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+    const auto listed = plain ? spritePngs_.find(name) : spritePngs_.end();
+    bool found;
+    if (listed != spritePngs_.end() && listed->second) found = true;  // a regular file
+    else if (listed == spritePngs_.end() && spritesComplete_ && !name.empty() && name.find('/') == std::string::npos)
+        found = false;  // not in the folder
     else
-        it->second = assetExists(config_.contentDir, "sprites", name, ".png");  // a link, a subfolder: ask
-    return it->second;
+        found = assetExists(config_.contentDir, "sprites", name, ".png");  // a link, a subfolder: ask
+    spritesFound_.emplace(name, found);
+    return found;
 }
 
 bool Runtime::hasSound(const std::string& name) {
-    auto [it, fresh] = assetsFound_.try_emplace("a:" + name, false);
-    if (fresh) it->second = !soundFile(config_.contentDir, name).empty();
-    return it->second;
+    if (const auto known = soundsFound_.find(name); known != soundsFound_.end()) return known->second;
+    const bool found = !soundFile(config_.contentDir, name).empty();
+    soundsFound_.emplace(name, found);
+    return found;
 }
 
 void Runtime::clearScene() {
@@ -143,7 +148,8 @@ void Runtime::loadSceneFileNow(const std::filesystem::path& file, int buildIndex
     try {
         if (!sceneCache_.restore(*this, sceneFile_, templates_)) {
             sources_.clear();
-            assetsFound_.clear();  // a file added or removed since the last load counts
+            spritesFound_.clear();  // a file added or removed since the last load counts
+            soundsFound_.clear();
             spritesListed_ = false;
             recordSources_ = true;
             loadSceneFile(*this, file);

@@ -282,9 +282,14 @@ private:
     std::string buildListBytes_;
     std::map<int, std::string> buildList_;
     std::vector<std::pair<std::filesystem::path, std::string>> sources_;  // files read by the load in progress
-    std::unordered_map<std::string, bool> assetsFound_;  // in the load in progress: "s:" sprites, "a:" sounds
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using NameFlags = std::unordered_map<std::string, bool, NameHash, std::equal_to<>>;
+    NameFlags spritesFound_, soundsFound_;  // in the load in progress: whether each name was found
     bool spritesListed_ = false, spritesComplete_ = false;  // content/sprites listed in this load, and read whole
-    std::unordered_map<std::string, bool> spriteFiles_;      // its names, and whether each is a regular file
+    NameFlags spritePngs_;  // its NAME.png files by NAME, and whether each is a regular file
     bool recordSources_ = false;
 
     // Time.
