@@ -250,11 +250,11 @@ std::shared_ptr<const AnimatorController> AnimatorController::fromText(std::stri
             static constexpr std::string_view kKeys[] = {"name", "clip"};
             Keys keys(kKeys);
             State s;
-            std::string clip;
+            std::string_view clip;
             const bool read = t.members([&](std::string_view k) {
                 switch (keys.take(k)) {
                     case 0: return t.name(s.name);
-                    case 1: return t.name(clip);
+                    case 1: return t.string(clip) && !clip.empty();
                     default: return false;
                 }
             });
@@ -270,11 +270,11 @@ std::shared_ptr<const AnimatorController> AnimatorController::fromText(std::stri
     auto condition = [&](Transition& tr) {
         static constexpr std::string_view kKeys[] = {"param", "is"};
         Keys keys(kKeys);
-        std::string param;
+        std::string_view param;
         Condition cd;
         const bool read = t.members([&](std::string_view k) {
             switch (keys.take(k)) {
-                case 0: return t.name(param);
+                case 0: return t.string(param) && !param.empty();
                 case 1: return t.boolean(cd.is);
                 default: return false;
             }
@@ -294,11 +294,11 @@ std::shared_ptr<const AnimatorController> AnimatorController::fromText(std::stri
             static constexpr std::string_view kKeys[] = {"from", "to", "when", "atEnd", "reenter"};
             Keys keys(kKeys);
             Transition tr;
-            std::string from, to;
+            std::string_view from, to;
             const bool read = t.members([&](std::string_view k) {
                 switch (keys.take(k)) {
-                    case 0: return t.name(from);
-                    case 1: return t.name(to);
+                    case 0: return t.string(from) && !from.empty();
+                    case 1: return t.string(to) && !to.empty();
                     case 2: return t.items([&] { return condition(tr); });
                     case 3: return t.boolean(tr.atEnd);
                     case 4: return t.boolean(tr.reenter);
