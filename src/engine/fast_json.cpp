@@ -169,10 +169,12 @@ private:
 
     bool string(std::string& out) {
         ++p_;  // '"'
-        for (;;) {
+        for (bool first = true;; first = false) {
             const char* run = p_;
             while (p_ != end_ && kPlain[static_cast<unsigned char>(*p_)]) ++p_;
-            out.append(run, p_);
+            // Most strings are one plain run: built at their size, not appended to.
+            if (first) out = std::string(run, p_);
+            else out.append(run, p_);
             if (p_ == end_) return false;
             const unsigned char c = static_cast<unsigned char>(*p_);
             if (c == '"') {
