@@ -18,6 +18,7 @@
 #include "fast_json.h"
 #include "fields.h"
 #include "json_limits.h"
+#include "json_text.h"
 #include "load_error.h"
 #include "platform/registry.h"
 #include "shared_parses.h"
@@ -761,7 +762,39 @@ std::map<int, std::string> readBuildListFile(const fs::path& file) {
     return buildListOf(file, *parsedContentFile(file, bytes));
 }
 
+namespace {
+
+/// The build list straight from its text, for a list with plain indices 0 to
+/// 94, each once, and texts for its other members; anything else goes the
+/// long way, which names its problems.
+bool quickBuildList(std::string_view text, std::map<int, std::string>& out) {
+    JsonText t(text);
+    bool scenes = false;
+    const bool read = t.members([&](std::string_view key) {
+        if (key != "scenes") {
+            std::string_view comment;
+            return t.string(comment);
+        }
+        if (scenes) return false;
+        scenes = true;
+        return t.members([&](std::string_view index) {
+            if (index.empty() || index.size() > 2 || (index.size() > 1 && index[0] == '0')) return false;
+            int n = 0;
+            for (const char c : index) {
+                if (c < '0' || c > '9') return false;
+                n = n * 10 + (c - '0');
+            }
+            std::string_view scene;
+            return n <= 94 && t.string(scene) && out.emplace(n, std::string(scene)).second;
+        });
+    });
+    return read && scenes && t.atEnd();
+}
+
+}  // namespace
+
 std::map<int, std::string> readBuildListText(const fs::path& file, const std::string& bytes) {
+    if (std::map<int, std::string> quick; quickBuildList(bytes, quick)) return quick;
     return buildListOf(file, *parsedContentText(file, bytes));
 }
 

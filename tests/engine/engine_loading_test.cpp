@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,6 +231,43 @@ TEST(EngineLoading, ValidateWalksTheBuildListPrefabsAndOtherScenes) {
         EXPECT_NE(bad.str().find(r.file.filename().string()), std::string::npos) << bad.str();
         if (before.str().empty()) fs::remove(r.file);
         else write(r.file, before.str());
+    }
+}
+
+// The build list is read from the bytes a load has already read; a list in
+// the usual spelling is read straight from them, any other the long way.
+TEST(EngineLoading, TheBuildListReadsAsTheLongWayReadsIt) {
+    TempDir dir;
+    std::ifstream real(fs::path(SH_CONTENT_DIR) / "build.json", std::ios::binary);
+    const std::string cases[] = {
+        std::string(std::istreambuf_iterator<char>(real), {}),
+        R"({"scenes": {"0": "a.json", "12": "b.json", "94": ""}, "comment": "x"})",
+        R"({"scenes": {}})",
+        R"({"scenes": {"05": "a.json", "+6": "b.json"}})",          // indices stoi takes
+        R"({"scenes": {"1": "a\u002ejson"}, "comment": ["any", 1]})",  // an escape; another kind of member
+        R"({"scenes": {"95": "x.json"}})",
+        R"({"scenes": {"1": "x.json", "one": "y.json"}})",
+        R"({"scenes": {"1": 5}})",
+        R"({"scene": {}})",
+        R"({"scenes": {"1": "x.json"})",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 60));
+        const fs::path file = dir.path() / "build.json";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        std::string longWay;
+        std::map<int, std::string> expected;
+        try {
+            expected = sh::engine::readBuildListFile(file);
+        } catch (const LoadError& e) {
+            longWay = e.what();
+        }
+        try {
+            EXPECT_EQ(sh::engine::readBuildListText(file, text), expected);
+            EXPECT_EQ(longWay, "");
+        } catch (const LoadError& e) {
+            EXPECT_EQ(e.what(), longWay);
+        }
     }
 }
 
