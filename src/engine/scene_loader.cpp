@@ -10,7 +10,6 @@
 #include <set>
 #include <sstream>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "animator.h"
 #include "audio.h"
@@ -211,7 +210,7 @@ private:
             } else {
                 e.parentRef = parent;
             }
-            if (!ids_.insert(e.fullId).second) throw LoadError(file, where(e), "the id is used twice");
+            if (!objects_.try_emplace(e.fullId, nullptr).second) throw LoadError(file, where(e), "the id is used twice");
             const std::string fullId = e.fullId;
             entries_.push_back(std::move(e));
             if (const json* children = findMember(d, "children")) expand(*children, prefix, file, fullId, depth);
@@ -337,7 +336,7 @@ private:
         if (!qualified && first < entries_.size()) {
             entries_[first].parentRef = prefix + p;
             entries_[first].parentQualified = true;
-            if (!ids_.count(entries_[first].parentRef)) {
+            if (!objects_.count(entries_[first].parentRef)) {
                 entries_[first].parentRef = p;
             }
         }
@@ -719,8 +718,7 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const json>> parsed_;
     std::unordered_map<std::string, bool> there_;  // whether a content file is there, asked once a load
     std::vector<std::unique_ptr<json>> docs_;          // objects a prefab instance changed, copied
-    std::unordered_set<std::string> ids_;
-    std::unordered_map<std::string, ObjectImpl*> objects_;
+    std::unordered_map<std::string, ObjectImpl*> objects_;  // by full id, from expanding on; set once created
 };
 
 }  // namespace
