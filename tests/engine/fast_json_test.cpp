@@ -50,6 +50,8 @@ TEST(FastJson, TakesWhatTheLibraryTakesWithTheSameValuesAndKinds) {
     const char* cases[] = {
         R"({"objects": [{"id": "a", "position": [1, -2.5, 3e2], "active": true, "tag": null}]})",
         R"([0, -0, 1, -1, 18446744073709551615, -9223372036854775808, 0.1, -0.0, 1E5, 1e-5, 2.5e+3, 123456789.123456789, 1e-400])",
+        // Around the short way for decimals of fifteen digits and powers of ten to 22.
+        R"([2.5, -8.25, 0.3, 123456789012345e-22, 123456789012345e22, 1234567890123456e-22, 0.1e-21, 1e22, 1e23, 1e-22, 1e-23, 9.999999999999999e22, 4.9e-324, 1.7976931348623157e308])",
         R"({"text": "tab\there \"quoted\" back\\slash \/ \b\f\n\r", "empty": "", "": 1})",
         "{\"utf8\": \"\xc3\xa7\xc4\xb1 \xe2\x82\xac \xf0\x9f\x90\x87\"}",
         " \t\r\n{ \"a\" : [ ] , \"b\" : { } }\n ",
