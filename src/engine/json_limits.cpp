@@ -70,8 +70,8 @@ bool readRegularFile(const std::string& path, std::string& text, std::string& er
         if (notRegular) *notRegular = true;
         return fail(std::string("it is ") + kindOf(st.st_mode));
     }
-    const std::string tooLarge = "it is larger than " + std::to_string(limit >> 20) + " MiB";
-    if (std::size_t(st.st_size) > limit) return fail(tooLarge);
+    auto tooLarge = [&] { return fail("it is larger than " + std::to_string(limit >> 20) + " MiB"); };
+    if (std::size_t(st.st_size) > limit) return tooLarge();
     // Room for one byte more than its size: a read that comes back short has
     // reached the end, so a file that keeps its size takes a single read.
     text.resize(std::size_t(st.st_size) + 1);
@@ -83,7 +83,7 @@ bool readRegularFile(const std::string& path, std::string& text, std::string& er
             return fail(std::strerror(errno));
         }
         have += std::size_t(n);
-        if (have > limit) return fail(tooLarge);  // it grew while being read
+        if (have > limit) return tooLarge();  // it grew while being read
         if (n == 0 || have < text.size()) break;
         text.resize(std::min(text.size() * 2, limit + 1));  // it grew: read on
     }
