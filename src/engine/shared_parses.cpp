@@ -76,13 +76,25 @@ bool looksRegular(const std::string& name) {
     return std::filesystem::is_regular_file(name, ec);
 }
 
+enum class Read { Done, NotThere, Failed };
+
+/// Reads `name` into `bytes`, with the reason in `error` when it fails.
+/// Missing, not a regular file, or a failed open that a look-up also fails
+/// (a name too long) is not there.
+Read readContent(const std::string& name, std::string& bytes, std::string& error, bool& missing) {
+    bool notRegular = false;
+    if (readRegularFile(name, bytes, error, missing, kMaxFileBytes, &notRegular)) return Read::Done;
+    return missing || notRegular || !looksRegular(name) ? Read::NotThere : Read::Failed;
+}
+
 /// Reads `name` into `bytes`; false when it is not there, a LoadError for
 /// any other failure. With `orThrow`, not being there is an error too.
 bool readContent(const std::string& name, std::string& bytes, bool orThrow) {
     std::string error;
-    bool missing = false, notRegular = false;
-    if (readRegularFile(name, bytes, error, missing, kMaxFileBytes, &notRegular)) return true;
-    if (!orThrow && (missing || notRegular || !looksRegular(name))) return false;
+    bool missing = false;
+    const Read r = readContent(name, bytes, error, missing);
+    if (r == Read::Done) return true;
+    if (r == Read::NotThere && !orThrow) return false;
     throw LoadError(name, "", missing ? "cannot open the file" : "cannot open the file: " + error);
 }
 
@@ -138,20 +150,20 @@ std::shared_ptr<const json> parsedContentFileIfThere(const std::filesystem::path
 }
 
 std::shared_ptr<const AnimatorController> sharedController(const std::filesystem::path& file) {
-    const std::string name = file.string();
-    std::string bytes, error;
-    bool missing = false;
-    if (!readRegularFile(name, bytes, error, missing)) return AnimatorController::load(file);  // its own error
-    return controllerOf(file, name, bytes);
+    if (auto c = sharedControllerIfThere(file)) return c;
+    return AnimatorController::load(file);  // its own error for a file that is not there
 }
 
 std::shared_ptr<const AnimatorController> sharedControllerIfThere(const std::filesystem::path& file) {
     const std::string name = file.string();
     std::string bytes, error;
-    bool missing = false, notRegular = false;
-    if (!readRegularFile(name, bytes, error, missing, kMaxFileBytes, &notRegular))
-        return missing || notRegular || !looksRegular(name) ? nullptr : AnimatorController::load(file);  // its own error
-    return controllerOf(file, name, bytes);
+    bool missing = false;
+    switch (readContent(name, bytes, error, missing)) {
+        case Read::Done: return controllerOf(file, name, bytes);
+        case Read::NotThere: return nullptr;
+        case Read::Failed: break;
+    }
+    return AnimatorController::load(file);  // its own error
 }
 
 void dropSharedParses() {
