@@ -10,11 +10,11 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "content_json.h"
+#include "name_map.h"
 #include "platform/components.h"
 #include "platform/services.h"
 
@@ -114,11 +114,7 @@ private:
     std::vector<Transition> transitions_;
     std::vector<std::vector<int>> candidates_;
     /// Looked up by name on every setBool and setTrigger: hashed.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, int, NameHash, std::equal_to<>> parameterIndex_;
+    NameMap<int> parameterIndex_;
     std::map<std::string, int, std::less<>> stateIndex_;
 };
 

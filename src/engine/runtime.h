@@ -8,12 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "audio.h"
 #include "input.h"
+#include "name_map.h"
 #include "objects.h"
 #include "physics_world.h"
 #include "scene_cache.h"
@@ -282,14 +282,9 @@ private:
     std::string buildListBytes_;
     std::map<int, std::string> buildList_;
     std::vector<std::pair<std::filesystem::path, std::string>> sources_;  // files read by the load in progress
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    using NameFlags = std::unordered_map<std::string, bool, NameHash, std::equal_to<>>;
-    NameFlags spritesFound_, soundsFound_;  // in the load in progress: whether each name was found
+    NameMap<bool> spritesFound_, soundsFound_;  // in the load in progress: whether each name was found
     bool spritesListed_ = false, spritesComplete_ = false;  // content/sprites listed in this load, and read whole
-    NameFlags spritePngs_;  // its NAME.png files by NAME, and whether each is a regular file
+    NameMap<bool> spritePngs_;  // its NAME.png files by NAME, and whether each is a regular file
     bool recordSources_ = false;
 
     // Time.
