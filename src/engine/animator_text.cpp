@@ -48,8 +48,7 @@ bool sortByName(std::vector<T>& v) {
 }  // namespace
 
 std::shared_ptr<const AnimatorController> AnimatorController::fromText(std::string_view text) {
-    using Controller = AnimatorController;
-    std::shared_ptr<Controller> c(new Controller());
+    std::shared_ptr<AnimatorController> c(new AnimatorController());
     JsonText t(text);
 
     // The parts in the order the files write them; another order goes the long way.

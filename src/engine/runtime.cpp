@@ -80,11 +80,11 @@ bool Runtime::hasSprite(const std::string& name) {
             spritesComplete_ = false;
         }
     }
-    const bool plain = name.find('/') == std::string::npos && name.find("..") == std::string::npos;
-    const auto listed = plain ? spritePngs_.find(name) : spritePngs_.end();
+    const bool inFolder = name.find('/') == std::string::npos;
+    const auto listed = inFolder && name.find("..") == std::string::npos ? spritePngs_.find(name) : spritePngs_.end();
     bool found;
     if (listed != spritePngs_.end() && listed->second) found = true;  // a regular file
-    else if (listed == spritePngs_.end() && spritesComplete_ && !name.empty() && name.find('/') == std::string::npos)
+    else if (listed == spritePngs_.end() && spritesComplete_ && !name.empty() && inFolder)
         found = false;  // not in the folder
     else
         found = assetExists(config_.contentDir, "sprites", name, ".png");  // a link, a subfolder: ask
