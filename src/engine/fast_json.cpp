@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "json_text.h"
+
 namespace sh::engine {
 
 using json = ContentJson;
@@ -207,59 +209,14 @@ private:
         }
     }
 
-    static bool digit(char c) { return c >= '0' && c <= '9'; }
-
-    /// A number of at most fifteen digits and a small exponent, such as the
-    /// scenes' "2.5": its digits and the power of ten are both exact doubles,
-    /// so one multiplication or division rounds it as strtod does.
-    static bool simpleDecimal(const char* p, const char* end, json& out) {
-        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        const bool negative = *p == '-';
-        if (negative) ++p;
-        std::uint64_t digits = 0;
-        int count = 0, scale = 0;
-        for (; p != end && digit(*p); ++p, ++count) digits = digits * 10 + std::uint64_t(*p - '0');
-        if (p != end && *p == '.')
-            for (++p; p != end && digit(*p); ++p, ++count, --scale) digits = digits * 10 + std::uint64_t(*p - '0');
-        if (p != end && (*p == 'e' || *p == 'E')) {
-            ++p;
-            const bool down = *p == '-';
-            if (*p == '+' || *p == '-') ++p;
-            int e = 0;
-            for (; p != end && digit(*p); ++p)
-                if ((e = e * 10 + (*p - '0')) > 400) return false;
-            scale += down ? -e : e;
-        }
-        if (count > 15 || scale < -22 || scale > 22) return false;
-        double d = double(digits);  // exact: below 10^15
-        d = scale < 0 ? d / kPowers[-scale] : d * kPowers[scale];
-        out = negative ? -d : d;
-        return true;
-    }
 
     bool number(json& out) {
         const char* start = p_;
         const bool negative = p_ != end_ && *p_ == '-';
-        if (negative) ++p_;
-        if (p_ == end_ || !digit(*p_)) return false;
-        if (*p_ == '0') ++p_;
-        else
-            while (p_ != end_ && digit(*p_)) ++p_;
         bool integer = true;
-        if (p_ != end_ && *p_ == '.') {
-            integer = false;
-            ++p_;
-            if (p_ == end_ || !digit(*p_)) return false;
-            while (p_ != end_ && digit(*p_)) ++p_;
-        }
-        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-            integer = false;
-            ++p_;
-            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-            if (p_ == end_ || !digit(*p_)) return false;
-            while (p_ != end_ && digit(*p_)) ++p_;
-        }
+        const char* stop = jsonNumberEnd(p_, end_, integer);
+        if (!stop) return false;
+        p_ = stop;
         if (integer) {
             // Non-negative integers are unsigned, negative ones signed, as that parser keeps them.
             std::uint64_t magnitude = 0;
@@ -273,7 +230,10 @@ private:
             out = magnitude == std::uint64_t(1) << 63 ? INT64_MIN : -std::int64_t(magnitude);
             return true;
         }
-        if (simpleDecimal(start, p_, out)) return true;
+        if (double exact = 0; exactDecimal(start, p_, exact)) {
+            out = exact;
+            return true;
+        }
         // Correctly rounded, as strtod is: the same double. Anything it does
         // not take (beyond double, below its smallest) goes the long way.
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L  // not in the phone build's library
